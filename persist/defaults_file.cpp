@@ -1,0 +1,5 @@
+// The user-defaults file.
+#include "core/again.h"
+
+void AGain::saveDefaults() {}
+void AGain::loadDefaults() {}

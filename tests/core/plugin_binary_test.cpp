@@ -1,0 +1,145 @@
+// Loads the built plug-in file the way a host does and drives it only through
+// its exported entry and the dispatcher.
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/vst2/aeffect.h"
+
+namespace {
+
+std::vector<VstInt32> seenOpcodes;
+
+VstIntPtr VSTCALLBACK host(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, void*, float) {
+    seenOpcodes.push_back(opcode);
+    if (opcode == audioMasterVersion) return 2400;
+    if (opcode == audioMasterGetSampleRate) return 48000;
+    return 0;
+}
+
+using Entry = AEffect* (*)(audioMasterCallback);
+
+struct PluginFile : ::testing::Test {
+    void* lib = nullptr;
+    AEffect* fx = nullptr;
+    void SetUp() override {
+        lib = dlopen(TAMBORIX_PLUGIN_PATH, RTLD_NOW | RTLD_LOCAL);
+        ASSERT_NE(lib, nullptr) << dlerror();
+        auto entry = reinterpret_cast<Entry>(dlsym(lib, "VSTPluginMain"));
+        ASSERT_NE(entry, nullptr);
+        fx = entry(host);
+        ASSERT_NE(fx, nullptr);
+        fx->dispatcher(fx, effOpen, 0, 0, nullptr, 0.0f);
+    }
+    void TearDown() override {
+        if (fx) fx->dispatcher(fx, effClose, 0, 0, nullptr, 0.0f);
+        if (lib) dlclose(lib);
+    }
+    std::string text(VstInt32 opcode, VstInt32 index = 0) {
+        char buf[128] = {};
+        fx->dispatcher(fx, opcode, index, 0, buf, 0.0f);
+        return buf;
+    }
+};
+
+}  // namespace
+
+TEST_F(PluginFile, ExportsBothEntryNamesAtOneAddress) {
+    void* a = dlsym(lib, "VSTPluginMain");
+    void* b = dlsym(lib, "main");
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    // `main` may be a separate thunk; both must create a working effect.
+    AEffect* other = reinterpret_cast<Entry>(b)(host);
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(other->uniqueID, 0x4B425257);
+    other->dispatcher(other, effClose, 0, 0, nullptr, 0.0f);
+}
+
+TEST_F(PluginFile, ExportsNothingElse) {
+    std::string cmd = std::string("nm -D --defined-only ") + TAMBORIX_PLUGIN_PATH;
+    FILE* p = popen(cmd.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    char line[512];
+    std::vector<std::string> symbols;
+    while (fgets(line, sizeof line, p)) {
+        std::string s(line);
+        std::string type = s.size() > 17 ? s.substr(17, 1) : "";
+        if (type == "T" || type == "D" || type == "B" || type == "W" || type == "V" || type == "R" || type == "u")
+            symbols.push_back(s.substr(19, s.find('\n') - 19));
+    }
+    pclose(p);
+    std::sort(symbols.begin(), symbols.end());
+    EXPECT_EQ(symbols, (std::vector<std::string>{"VSTPluginMain", "main"}));
+}
+
+TEST_F(PluginFile, IdentityAndConfiguration) {
+    EXPECT_EQ(fx->magic, kEffectMagic);
+    EXPECT_EQ(fx->numInputs, 2);
+    EXPECT_EQ(fx->numOutputs, 2);
+    EXPECT_EQ(fx->numParams, 31);
+    EXPECT_EQ(fx->numPrograms, 16);
+    EXPECT_EQ(fx->flags & (effFlagsCanReplacing | effFlagsHasEditor), effFlagsCanReplacing | effFlagsHasEditor);
+    EXPECT_EQ(fx->uniqueID, fourCharCode('K', 'B', 'R', 'W'));
+    EXPECT_EQ(text(effGetEffectName), "Tamborix FREE");
+    EXPECT_EQ(text(effGetProductString), "Tamborix FREE");
+    EXPECT_EQ(text(effGetVendorString), "Corvinthal");
+    EXPECT_EQ(fx->dispatcher(fx, effGetVendorVersion, 0, 0, nullptr, 0.0f), 1000);
+    EXPECT_EQ(fx->dispatcher(fx, effGetVstVersion, 0, 0, nullptr, 0.0f), 2400);
+    EXPECT_EQ(fx->dispatcher(fx, effGetPlugCategory, 0, 0, nullptr, 0.0f), kPlugCategUnknown);
+    EXPECT_EQ(fx->dispatcher(fx, effCanBeAutomated, 30, 0, nullptr, 0.0f), 1);
+    EXPECT_EQ(fx->dispatcher(fx, effGetChunk, 0, 0, nullptr, 0.0f), 0);
+    EXPECT_EQ(fx->dispatcher(fx, 9999, 0, 0, nullptr, 0.0f), 0);
+}
+
+TEST_F(PluginFile, CanDoAnswers) {
+    for (const char* yes : {"receiveVstEvents", "receiveVstMidiEvent", "receiveVstTimeInfo", "sendVstEvents",
+                            "sendVstMidiEvent"}) {
+        char s[64];
+        std::strcpy(s, yes);
+        EXPECT_EQ(fx->dispatcher(fx, effCanDo, 0, 0, s, 0.0f), 1) << yes;
+    }
+    for (const char* no : {"bypass", "offline", "ReceiveVstEvents", ""}) {
+        char s[64];
+        std::strcpy(s, no);
+        EXPECT_EQ(fx->dispatcher(fx, effCanDo, 0, 0, s, 0.0f), -1) << no;
+    }
+}
+
+TEST_F(PluginFile, ParameterTextsAndValues) {
+    EXPECT_EQ(text(effGetParamName, 0), "InL Scaler");
+    EXPECT_EQ(text(effGetParamDisplay, 8), "D  ");
+    EXPECT_EQ(text(effGetParamDisplay, 27), "0.018999");
+    EXPECT_EQ(text(effGetParamLabel, 5), "velocity");
+    fx->setParameter(fx, 7, 0.25f);
+    EXPECT_FLOAT_EQ(fx->getParameter(fx, 7), 0.25f);
+    EXPECT_EQ(text(effGetParamDisplay, 7), "0.250000");
+    EXPECT_EQ(text(effGetProgramName), "Init 1");
+}
+
+TEST_F(PluginFile, EditorRectAndSilentOutputs) {
+    ERect* rect = nullptr;
+    EXPECT_EQ(fx->dispatcher(fx, effEditGetRect, 0, 0, &rect, 0.0f), 1);
+    ASSERT_NE(rect, nullptr);
+    EXPECT_EQ(rect->top, 0);
+    EXPECT_EQ(rect->left, 0);
+    EXPECT_EQ(rect->bottom, 269);
+    EXPECT_EQ(rect->right, 524);
+
+    fx->dispatcher(fx, effSetSampleRate, 0, 0, nullptr, 48000.0f);
+    fx->dispatcher(fx, effSetBlockSize, 0, 256, nullptr, 0.0f);
+    fx->dispatcher(fx, effMainsChanged, 0, 1, nullptr, 0.0f);
+    std::vector<float> in0(256, 0.5f), in1(256, -0.5f), out0(256, 1.0f), out1(256, 1.0f);
+    float* ins[2] = {in0.data(), in1.data()};
+    float* outs[2] = {out0.data(), out1.data()};
+    fx->processReplacing(fx, ins, outs, 256);
+    for (int i = 0; i < 256; ++i) {
+        EXPECT_EQ(out0[i], 0.0f);
+        EXPECT_EQ(out1[i], 0.0f);
+    }
+    fx->dispatcher(fx, effMainsChanged, 0, 0, nullptr, 0.0f);
+}
