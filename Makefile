@@ -17,7 +17,8 @@ build: deps
 demo: build
 	build/default/tools/render/tamborix-render --demo
 
-test: deps test-default test-asan test-tsan
+# The default suite runs last so that its summary closes the output.
+test: deps test-tsan test-asan test-default
 
 test-default:
 	cmake --preset default >/dev/null
