@@ -1,0 +1,79 @@
+#include "tools/render/onset_align.h"
+
+#include <algorithm>
+#include <cmath>
+#include <deque>
+
+namespace render {
+
+namespace {
+
+int64_t samplesFor(double ms, double sampleRate) { return static_cast<int64_t>(std::llround(ms * sampleRate / 1000.0)); }
+
+int signOf(float v) { return (v > 0.0f) - (v < 0.0f); }
+
+}  // namespace
+
+int64_t findOnset(const std::vector<float>& audio, double sampleRate, int64_t decision, int64_t earliest,
+                  const OnsetAlignSettings& settings) {
+    const int64_t size = static_cast<int64_t>(audio.size());
+    if (size == 0 || decision < 0) return -1;
+    const int64_t d = std::min(decision, size - 1);
+    const int64_t lo = std::max<int64_t>({0, earliest, d - samplesFor(settings.searchMs, sampleRate)});
+    const int64_t h = std::max<int64_t>(1, samplesFor(settings.envelopeMs, sampleRate));
+    const int64_t first = lo + h - 1;  // first n whose window [n-h+1, n] lies inside the range
+    if (first >= d) return -1;
+
+    // Sliding maximum of |x| over the last h samples, for n = first .. d.
+    std::vector<float> env(static_cast<size_t>(d - first + 1));
+    std::deque<int64_t> window;  // indices with decreasing |x|
+    for (int64_t i = lo; i <= d; ++i) {
+        const float a = std::fabs(audio[static_cast<size_t>(i)]);
+        while (!window.empty() && std::fabs(audio[static_cast<size_t>(window.back())]) <= a) window.pop_back();
+        window.push_back(i);
+        while (window.front() <= i - h) window.pop_front();
+        if (i >= first) env[static_cast<size_t>(i - first)] = std::fabs(audio[static_cast<size_t>(window.front())]);
+    }
+
+    const float floorLevel = *std::min_element(env.begin(), env.end());
+    const float top = env.back();
+    const float rise = top - floorLevel;
+    if (!(rise > 0.0f)) return -1;
+    const float margin = std::max(settings.riseFraction * rise,
+                                  std::min((settings.floorFactor - 1.0f) * floorLevel, 0.5f * rise));
+    const float level = floorLevel + margin;
+
+    int64_t quiet = -1;
+    for (int64_t n = d; n >= first; --n) {
+        if (env[static_cast<size_t>(n - first)] <= level) {
+            quiet = n;
+            break;
+        }
+    }
+    if (quiet < 0 || quiet >= d) return -1;
+    const int64_t s0 = quiet + 1;
+
+    const int sign = signOf(audio[static_cast<size_t>(s0)]);
+    const int64_t limit = std::max(lo, s0 - samplesFor(settings.zeroSearchMs, sampleRate));
+    int64_t onset = s0;
+    while (onset - 1 >= limit && signOf(audio[static_cast<size_t>(onset - 1)]) == sign) --onset;
+    return onset;
+}
+
+void alignOnsets(const std::vector<float>& audio, double sampleRate, NoteList& notes,
+                 const OnsetAlignSettings& settings) {
+    int64_t earliest = 0;
+    for (Note& n : notes) {
+        if (n.kind == StrokeClass::Other) continue;
+        const int64_t onset = findOnset(audio, sampleRate, n.decisionSample(), earliest, settings);
+        earliest = n.decisionSample() + 1;
+        if (onset < 0) continue;
+        const int64_t shift = n.on - onset;
+        if (shift <= 0) continue;
+        n.on -= shift;
+        n.off -= shift;
+        n.aligned = true;
+    }
+}
+
+}  // namespace render

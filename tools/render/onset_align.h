@@ -1,0 +1,48 @@
+// Third stage: moves each note back from the plug-in's decision to the onset of
+// its stroke in the audio (a live plug-in has to hear a few half-cycles before
+// it can decide; an offline tool can look back).
+//
+// The rule, for a note decided at sample d. The search range reaches back
+// searchMs from d, but never past the previous note's decision.
+//   1. envelope e(n) = the largest |x| over the envelopeMs up to and including
+//      n (long enough to bridge the zero crossings inside a stroke); only
+//      windows lying wholly inside the search range count;
+//   2. floor = the smallest e(n) in the range: the quiet just before the
+//      stroke (noise, or what is left of the previous stroke's ringing);
+//   3. rise level L = floor + margin, margin = the larger of
+//      riseFraction x (e(d) - floor) and floorFactor - 1 times floor, but that
+//      second term at most half the rise (e(d) - floor) / 2;
+//   4. the rise starts at s0, the first sample after the last n <= d whose
+//      envelope is still at or below L;
+//   5. the onset is the first sample of the half-cycle that holds s0: walk
+//      back from s0 while the sign stays the same, at most zeroSearchMs.
+// A note whose range has no quiet point keeps the plug-in's time
+// (Note::aligned stays false). The note-off moves with the note-on, so the
+// note keeps its length.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "tools/render/note.h"
+
+namespace render {
+
+struct OnsetAlignSettings {
+    double searchMs = 60.0;
+    double envelopeMs = 4.0;
+    float floorFactor = 2.0f;
+    float riseFraction = 0.05f;
+    double zeroSearchMs = 1.0;
+};
+
+// Returns the onset sample for a stroke decided at `decision`, or -1 if none
+// was found. `earliest` bounds the search (the previous note's decision + 1).
+int64_t findOnset(const std::vector<float>& audio, double sampleRate, int64_t decision, int64_t earliest,
+                  const OnsetAlignSettings& settings = {});
+
+// Aligns every note in place (notes sorted by time).
+void alignOnsets(const std::vector<float>& audio, double sampleRate, NoteList& notes,
+                 const OnsetAlignSettings& settings = {});
+
+}  // namespace render

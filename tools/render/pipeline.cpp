@@ -1,0 +1,17 @@
+#include "tools/render/pipeline.h"
+
+#include "tools/render/notes_from_events.h"
+#include "tools/render/onset_align.h"
+#include "tools/render/refine_stage.h"
+
+namespace render {
+
+NoteList runNoteStages(const NoteContext& context, const StageOptions& options) {
+    NoteList notes = notesFromEvents(context.capture, context.hitNote, context.sideStickNote);
+    if (options.refine) refineNotes(context, notes);
+    if (options.align == AlignMode::Onset)
+        alignOnsets(context.readChannel, context.take.sampleRate, notes);
+    return notes;
+}
+
+}  // namespace render

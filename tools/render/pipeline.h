@@ -1,0 +1,38 @@
+// The note stages between the plug-in's raw events and the written files:
+//
+//   capture (host) -> notesFromEvents -> refineNotes -> alignOnsets -> outputs
+//
+// Each stage lives in its own file and works on a NoteList in place; a stage
+// reads the take and the capture through NoteContext and never talks to the
+// plug-in. The raw event stream (--events) is written from the capture, so no
+// stage changes what the plug-in said.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "tools/render/capture.h"
+#include "tools/render/note.h"
+#include "tools/render/take.h"
+
+namespace render {
+
+struct NoteContext {
+    const Take& take;
+    const Capture& capture;
+    const std::vector<float>& readChannel;  // the input channel the plug-in listened to
+    int hitNote = -1;                       // the plug-in's note numbers, -1 when unknown
+    int sideStickNote = -1;
+};
+
+enum class AlignMode { Onset, None };
+
+struct StageOptions {
+    bool refine = false;               // --refine on|off
+    AlignMode align = AlignMode::Onset; // --align onset|none
+};
+
+// Runs the stages in order and returns the notes to write.
+NoteList runNoteStages(const NoteContext& context, const StageOptions& options);
+
+}  // namespace render
