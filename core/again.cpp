@@ -124,7 +124,9 @@ void AGain::resetEngine() {
 
 void AGain::resume() { samplesPerMs = static_cast<double>(updateSampleRate()) / 1000.0; }
 
-void AGain::suspend() {}
+// Held-back note-offs go out at the next block: the host's timeline may not
+// continue where it stopped.
+void AGain::suspend() { releaseHeldEvents = true; }
 
 bool AGain::getEffectName(char* name) {
     vstStrncpy(name, "Tamborix FREE", kVstMaxEffectNameLen);

@@ -14,6 +14,7 @@
 
 #include "core/parameters.h"
 #include "core/program.h"
+#include "decision/pending_events.h"
 #include "platform/vst2/audioeffect.h"
 #include "platform/vst2/relaxed.h"
 
@@ -26,7 +27,9 @@ inline int32_t loadSharedNoteLevel() { return sharedNoteLevel.load(std::memory_o
 inline void storeSharedNoteLevel(int32_t v) { sharedNoteLevel.store(v, std::memory_order_relaxed); }
 
 constexpr int kMaxQueuedEvents = 29;
-constexpr int kEventListSlots = 30;
+// The list handed to the host: the queue, plus the held-back events that fall
+// due at the start of a block.
+constexpr int kEventListSlots = kMaxQueuedEvents + 1 + PendingEvents::kCapacity;
 
 class AGain : public AudioEffectX {
 public:
@@ -94,6 +97,12 @@ public:
     void queueDiagnostic(int32_t code, int32_t value, int32_t extra);
     void sendQueuedEvents();
     void updateCrosstalk();
+    void startEventBlock(VstInt32 sampleFrames);
+    void releaseHeldEventsAfterReset();
+
+    // ---- crosstalk gate of the note decision (decision/crosstalk_gate.cpp) ---
+    void sendHitThroughGate(float level, int32_t velocity);
+    void sendSideStickThroughGate(float sideStickLevel, int32_t velocity);
 
     // ---- defaults file (persist/defaults_file.cpp) ----------------------------
     void saveDefaults();
@@ -185,6 +194,14 @@ public:
     // The output queue and the list handed to the host.
     VstMidiEvent midiEvents[kMaxQueuedEvents] = {};
     VstEvents* vstEvents = nullptr;
+
+    // Events past the end of their block wait for the block that contains them.
+    PendingEvents heldEvents;
+    VstMidiEvent dueEvents[PendingEvents::kCapacity] = {};
+    int64_t blockStartTime = 0;    // samples handed to processReplacing before this block
+    int32_t blockFrames = 0;       // length of the block being processed; 0 before the first
+    bool heldEventsDue = false;    // the first sample of a block hands the due ones over
+    Relaxed<bool> releaseHeldEvents{false};  // set by suspend: send them all at the next block
 
 protected:
     AGainProgram* programs = nullptr;

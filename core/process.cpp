@@ -9,6 +9,7 @@ void AGain::processReplacing(float** inputs, float** outputs, VstInt32 sampleFra
     if (samplesSinceNote > 100000000) samplesSinceNote = 400;
     if (samplesSinceStroke > 100000000) samplesSinceStroke = 400;
     if (sampleFrames <= 0) return;
+    startEventBlock(sampleFrames);
 
     for (VstInt32 i = 0; i < sampleFrames; ++i) {
         // Step 1: only the selected channel is read.

@@ -1,0 +1,198 @@
+// Events past the end of their block are held back and handed over in the block
+// that contains their time, with deltaFrames counted from that block's start.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <numeric>
+
+#include "support/fake_host.h"
+#include "support/recording_editor.h"
+
+namespace {
+
+unsigned char status(const HostEvent& e) { return static_cast<unsigned char>(e.event.midiData[0]) & 0xF0; }
+
+// A signal whose meter rises at each of `positions` (impulses of growing size,
+// all below the Auto Input gain's reach); the editor plays a note each time.
+std::vector<float> risingImpulses(const std::vector<int>& positions, size_t length) {
+    std::vector<float> s(length, 0.0f);
+    float a = 0.0001f;
+    for (int p : positions) {
+        s[static_cast<size_t>(p)] = a;
+        a += 0.0001f;
+    }
+    return s;
+}
+
+void runInBlocks(FakeHost& host, AGain& fx, const std::vector<float>& signal, const std::vector<int>& sizes) {
+    size_t start = 0;
+    for (size_t k = 0; start < signal.size(); ++k) {
+        size_t n = std::min(signal.size() - start, static_cast<size_t>(sizes[k % sizes.size()]));
+        host.process(fx, signal.data() + start, nullptr, static_cast<int32_t>(n));
+        start += n;
+    }
+}
+
+}  // namespace
+
+TEST(HeldEvents, EveryEventInsideItsBlockAndNoteOffsFiftyMsLater) {
+    const std::vector<std::vector<int>> blockPatterns = {{32}, {64}, {100}, {512}, {4096}, {17, 300, 1, 2048, 64, 5}};
+    std::vector<int> positions;
+    for (int p = 3; p < 30000; p += 611) positions.push_back(p);  // notes every 13.9 ms, overlapping note-offs
+    positions.push_back(31);                                       // last sample of a 32-block
+    std::sort(positions.begin(), positions.end());
+    const auto signal = risingImpulses(positions, 36000);
+
+    for (const auto& sizes : blockPatterns) {
+        FakeHost host;
+        auto fx = makeEditedEffect(host);
+        int notes = 0;
+        fx->recorder->onMeterRise = [&](float) { fx->queueNote(40 + notes++ % 40, 100); };
+        runInBlocks(host, *fx, signal, sizes);
+
+        std::map<int, int64_t> onTime;
+        int offs = 0;
+        for (const auto& e : host.events) {
+            EXPECT_GE(e.event.deltaFrames, 0);
+            EXPECT_LT(e.event.deltaFrames, e.blockFrames) << "block size " << sizes[0];
+            const int note = e.event.midiData[1];
+            if (status(e) == 0x90) {
+                onTime[note] = e.time;
+            } else {
+                ASSERT_TRUE(onTime.count(note));
+                EXPECT_EQ(e.time - onTime[note], 2205) << "note " << note << " block size " << sizes[0];
+                ++offs;
+            }
+        }
+        EXPECT_EQ(static_cast<int>(positions.size()), notes);
+        EXPECT_EQ(offs, notes) << "block size " << sizes[0];
+        // Each note-on sits where its sample was.
+        std::vector<int64_t> ons;
+        for (const auto& e : host.events)
+            if (status(e) == 0x90) ons.push_back(e.time);
+        EXPECT_EQ(ons, std::vector<int64_t>(positions.begin(), positions.end()));
+    }
+}
+
+TEST(HeldEvents, HandedOverAtTheEndOfTheFirstSampleOfTheirBlock) {
+    FakeHost host;
+    auto fx = host.makeEffect();
+    host.process(*fx, nullptr, nullptr, 1000);
+    // A note-on on the last position of a 1000-sample block lies one past its end.
+    fx->blockPos = 1000;
+    fx->queueNote(38, 90);
+    fx->sendQueuedEvents();
+    EXPECT_EQ(host.sendCalls, 0);
+
+    host.process(*fx, nullptr, nullptr, 2000);  // holds 1000 + 2205: not yet
+    ASSERT_EQ(host.events.size(), 1u);
+    EXPECT_EQ(host.events[0].event.deltaFrames, 0);
+    EXPECT_EQ(host.events[0].time, 1000);
+    host.process(*fx, nullptr, nullptr, 100);
+    host.process(*fx, nullptr, nullptr, 4096);
+    ASSERT_EQ(host.events.size(), 2u);
+    EXPECT_EQ(host.events[1].blockStart, 3100);
+    EXPECT_EQ(host.events[1].event.deltaFrames, 1000 + 2205 - 3100);
+    EXPECT_EQ(host.events[1].sendCall, 2);
+}
+
+TEST(HeldEvents, DueEventsJoinTheFirstSampleCallInTimeOrder) {
+    FakeHost host;
+    auto fx = makeEditedEffect(host);
+    std::vector<float> signal(4096, 0.0f);
+    signal[100] = 0.001f;
+    fx->recorder->onMeterRise = [&](float) { fx->queueNote(38, 100); };
+    host.process(*fx, signal.data(), nullptr, 2048);  // note-off due at 2305
+    // MIDI thru for the next block, earlier than the due note-off.
+    VstMidiEvent cc{kVstMidiType, 32, 5, 0, 0, 0, {char(0xB0), 7, 100, 0}, 0, 0, 0, 0};
+    VstEvents list{1, 0, {reinterpret_cast<VstEvent*>(&cc), nullptr}};
+    fx->processEvents(&list);
+    host.clear();
+    host.process(*fx, signal.data() + 2048, nullptr, 2048);
+    ASSERT_EQ(host.sendCalls, 1);
+    ASSERT_EQ(host.events.size(), 2u);
+    EXPECT_EQ(host.events[0].event.deltaFrames, 5);
+    EXPECT_EQ(host.events[1].event.deltaFrames, 2305 - 2048);
+}
+
+TEST(HeldEvents, SuspendSendsThemAtTheNextBlock) {
+    FakeHost host;
+    auto fx = host.makeEffect();
+    fx->queueNote(38, 90);
+    host.process(*fx, nullptr, nullptr, 64);  // note-off held for 2205
+    fx->dispatcher(effMainsChanged, 0, 0, nullptr, 0.0f);
+    fx->dispatcher(effMainsChanged, 0, 1, nullptr, 0.0f);
+    host.clear();
+    host.process(*fx, nullptr, nullptr, 64);
+    ASSERT_EQ(host.events.size(), 1u);
+    EXPECT_EQ(static_cast<unsigned char>(host.events[0].event.midiData[0]), 0x80);
+    EXPECT_EQ(host.events[0].event.deltaFrames, 0);
+    EXPECT_EQ(host.events[0].sendCall, 1);
+}
+
+TEST(HeldEvents, ResetReleasesThoseHeldBeforeItOnly) {
+    FakeHost host;
+    auto fx = makeEditedEffect(host);
+    int rises = 0;
+    fx->recorder->onMeterRise = [&](float) {
+        if (rises++ == 0) fx->queueNote(38, 90);
+        else fx->queueNote(40, 90);
+    };
+    std::vector<float> signal(8192, 0.0f);
+    signal[10] = 0.001f;   // note 38 in the first block
+    signal[300] = 0.002f;  // note 40 in the second block, after the reset
+    host.process(*fx, signal.data(), nullptr, 256);
+    fx->setParameter(kReset, 1.0f);  // served at the first sample of the next block
+    host.clear();
+    host.process(*fx, signal.data() + 256, nullptr, 256);
+    host.process(*fx, signal.data() + 512, nullptr, 256);
+    std::vector<std::pair<int, int64_t>> offs;
+    for (const auto& e : host.events)
+        if (status(e) == 0x80) offs.emplace_back(e.event.midiData[1], e.time);
+    ASSERT_GE(offs.size(), 1u);
+    EXPECT_EQ(offs[0], (std::pair<int, int64_t>{38, 512}));  // first sample of the block after the reset
+    host.process(*fx, signal.data() + 768, nullptr, 4096);
+    offs.clear();
+    for (const auto& e : host.events)
+        if (status(e) == 0x80) offs.emplace_back(e.event.midiData[1], e.time);
+    ASSERT_EQ(offs.size(), 2u);
+    EXPECT_EQ(offs[1], (std::pair<int, int64_t>{40, 300 + 2205}));
+}
+
+TEST(HeldEvents, ResetInsideABlockKeepsEventTimesFromTheBlockStart) {
+    FakeHost host;
+    auto fx = makeEditedEffect(host);
+    int rises = 0;
+    fx->recorder->onMeterRise = [&](float) {
+        if (rises++ == 0) fx->setParameter(kReset, 1.0f);  // served in this very sample
+        else fx->queueNote(38, 90);
+    };
+    std::vector<float> signal(512, 0.0f);
+    signal[5] = 0.001f;
+    signal[20] = 0.002f;
+    host.process(*fx, signal.data(), nullptr, 512);
+    ASSERT_EQ(rises, 2);
+    auto ons = host.notesOn();
+    ASSERT_EQ(ons.size(), 1u);
+    EXPECT_EQ(ons[0].event.deltaFrames, 20);
+}
+
+TEST(HeldEvents, FullStoreSendsEarlyInsteadOfLosing) {
+    FakeHost host;
+    auto fx = host.makeEffect();
+    host.process(*fx, nullptr, nullptr, 16);
+    int queued = 0;
+    // Far more note-offs than the store holds, queued block after block.
+    for (int block = 0; block < 200 && queued < PendingEvents::kCapacity + 100; ++block) {
+        for (int k = 0; k < 14; ++k, ++queued) fx->queueDiagnostic(1, 50, 0);
+        host.process(*fx, nullptr, nullptr, 1);
+    }
+    host.process(*fx, nullptr, nullptr, 8192);
+    int ons = 0, offs = 0;
+    for (const auto& e : host.events) {
+        EXPECT_LT(e.event.deltaFrames, e.blockFrames);
+        (status(e) == 0x90 ? ons : offs) += 1;
+    }
+    EXPECT_EQ(ons, queued);
+    EXPECT_EQ(offs, queued);
+}
