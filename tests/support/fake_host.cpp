@@ -56,6 +56,7 @@ std::unique_ptr<AGain> FakeHost::makeEffect(bool resume) {
 }
 
 VstIntPtr FakeHost::handle(AEffect*, VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt) {
+    std::lock_guard<std::mutex> lock(callMutex);
     calls.push_back({opcode, index, value, opt});
     switch (opcode) {
         case audioMasterVersion: return versionAnswer;

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "core/again.h"
@@ -61,6 +62,10 @@ public:
     int32_t currentBlockFrames = 0;
 
     VstIntPtr handle(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt);
+
+private:
+    // The audio thread and the host's threads both call back (automation).
+    std::mutex callMutex;
 };
 
 // Silence of n samples, and a helper to make buffers.
