@@ -3,12 +3,16 @@
 #   make test   builds every configuration and runs every test
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps build demo test test-default test-asan test-tsan bench clean
+.PHONY: all deps deps-extras build demo test test-default test-asan test-tsan test-wine test-hosts bench clean
 
 all: build
 
 deps:
 	@scripts/ensure-deps.sh
+
+# The Windows build with Wine and the real hosts: installed when we are root.
+deps-extras:
+	@scripts/ensure-deps.sh --extras
 
 build: deps
 	cmake --preset default >/dev/null
@@ -34,6 +38,28 @@ test-tsan:
 	cmake --preset tsan >/dev/null
 	cmake --build --preset tsan -j $(JOBS)
 	ctest --preset tsan -j $(JOBS) --no-tests=ignore
+
+# The Windows DLL and the cross-compiled tests, run under Wine in a fresh
+# prefix (each Wine run is bounded by scripts/wine-run.sh). Skipped when the
+# cross compiler or Wine is missing.
+WINE_PREFIX := $(CURDIR)/build/mingw/wine-prefix
+test-wine:
+	@if ! command -v x86_64-w64-mingw32-g++-posix >/dev/null || ! command -v wine >/dev/null; then \
+	  echo "test-wine: skipped (no MinGW-w64 or Wine; see scripts/ensure-deps.sh --extras)"; \
+	else \
+	  cmake --preset mingw >/dev/null && \
+	  cmake --build --preset mingw -j $(JOBS) && \
+	  rm -rf $(WINE_PREFIX) $(WINE_PREFIX).lock && \
+	  WINEPREFIX=$(WINE_PREFIX) ctest --preset mingw -j $(JOBS); \
+	  status=$$?; WINEPREFIX=$(WINE_PREFIX) wineserver -k 2>/dev/null; exit $$status; \
+	fi
+
+# Ardour and Qtractor load the Linux plug-in (these tests are also part of
+# test-default when the hosts are installed).
+test-hosts:
+	cmake --preset default >/dev/null
+	cmake --build --preset default -j $(JOBS)
+	ctest --preset default -L hosts -j $(JOBS)
 
 bench: build
 	scripts/run-benchmarks.sh

@@ -1,5 +1,10 @@
 # tamborix_test(NAME src...): one GoogleTest program, its tests registered with CTest.
-find_package(GTest REQUIRED)
+if(CMAKE_CROSSCOMPILING)
+  # No GoogleTest libraries exist for the cross compiler: build Debian's sources.
+  include(GoogleTestFromSource)
+else()
+  find_package(GTest REQUIRED)
+endif()
 include(GoogleTest)
 
 function(tamborix_test name)
@@ -7,7 +12,13 @@ function(tamborix_test name)
   add_executable(${name} ${T_UNPARSED_ARGUMENTS})
   target_link_libraries(${name} PRIVATE tamborix_core tamborix_testsupport GTest::gtest GTest::gtest_main ${T_LIBS})
   # Tests that load the built plug-in the way a host does find it here.
-  target_compile_definitions(${name} PRIVATE TAMBORIX_PLUGIN_PATH="$<TARGET_FILE:TamborixFREE>")
+  target_compile_definitions(${name} PRIVATE TAMBORIX_PLUGIN_PATH="${TAMBORIX_HOST_PATH_PREFIX}$<TARGET_FILE:TamborixFREE>")
   add_dependencies(${name} TamborixFREE)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${T_LABELS}")
+  if(CMAKE_CROSSCOMPILING)
+    # Listing the tests runs the program under the emulator: do it when the
+    # tests run, not while building.
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 120 DISCOVERY_MODE PRE_TEST PROPERTIES LABELS "${T_LABELS}")
+  else()
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${T_LABELS}")
+  endif()
 endfunction()

@@ -1,7 +1,13 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need. As root it runs
 # apt-get itself; otherwise it prints the exact command and stops.
+#   ensure-deps.sh                     the build and the Linux tests
+#   ensure-deps.sh --extras            also the Windows build with its Wine tests
+#                                      and the real hosts; when not root, only a
+#                                      note (those tests are then skipped)
 set -euo pipefail
+extras=0
+[ "${1:-}" = --extras ] && extras=1
 
 # Packages needed for building and testing (command or file they provide).
 packages=(
@@ -10,6 +16,10 @@ packages=(
   libsndfile1-dev libstb-dev fonts-liberation2
   libx11-dev libxtst-dev xvfb
 )
+# Windows build (cross compiler, GoogleTest sources), Wine, and the hosts that
+# load the Linux plug-in in the tests (Ardour, Qtractor).
+extra_packages=(g++-mingw-w64-x86-64-posix googletest wine wine64 ardour qtractor)
+[ $extras -eq 1 ] && packages+=("${extra_packages[@]}")
 
 missing=()
 for p in "${packages[@]}"; do
@@ -18,6 +28,11 @@ done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
 cmd="apt-get install -y --no-install-recommends ${missing[*]}"
+if [ "$(id -u)" -ne 0 ] && [ $extras -eq 1 ]; then
+  echo "Not installed: ${missing[*]}; the tests that need them are skipped." >&2
+  echo "  To run them: sudo apt-get update && sudo $cmd" >&2
+  exit 0
+fi
 if [ "$(id -u)" -ne 0 ]; then
   echo "Missing packages. Install them with:" >&2
   echo "  sudo apt-get update && sudo $cmd" >&2

@@ -1,7 +1,8 @@
 // Loads the built plug-in file the way a host does and drives it only through
 // its exported entry and the dispatcher.
-#include <dlfcn.h>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include <cstdio>
 #include <cstring>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "platform/vst2/aeffect.h"
+#include "support/plugin_library.h"
 
 namespace {
 
@@ -24,12 +26,11 @@ VstIntPtr VSTCALLBACK host(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, void*
 using Entry = AEffect* (*)(audioMasterCallback);
 
 struct PluginFile : ::testing::Test {
-    void* lib = nullptr;
+    PluginLibrary lib{TAMBORIX_PLUGIN_PATH};
     AEffect* fx = nullptr;
     void SetUp() override {
-        lib = dlopen(TAMBORIX_PLUGIN_PATH, RTLD_NOW | RTLD_LOCAL);
-        ASSERT_NE(lib, nullptr) << dlerror();
-        auto entry = reinterpret_cast<Entry>(dlsym(lib, "VSTPluginMain"));
+        ASSERT_TRUE(lib.isOpen()) << lib.error();
+        auto entry = reinterpret_cast<Entry>(lib.symbol("VSTPluginMain"));
         ASSERT_NE(entry, nullptr);
         fx = entry(host);
         ASSERT_NE(fx, nullptr);
@@ -37,7 +38,6 @@ struct PluginFile : ::testing::Test {
     }
     void TearDown() override {
         if (fx) fx->dispatcher(fx, effClose, 0, 0, nullptr, 0.0f);
-        if (lib) dlclose(lib);
     }
     std::string text(VstInt32 opcode, VstInt32 index = 0) {
         char buf[128] = {};
@@ -49,17 +49,23 @@ struct PluginFile : ::testing::Test {
 }  // namespace
 
 TEST_F(PluginFile, ExportsBothEntryNamesAtOneAddress) {
-    void* a = dlsym(lib, "VSTPluginMain");
-    void* b = dlsym(lib, "main");
+    void* a = lib.symbol("VSTPluginMain");
+    void* b = lib.symbol("main");
     ASSERT_NE(a, nullptr);
     ASSERT_NE(b, nullptr);
-    // `main` may be a separate thunk; both must create a working effect.
+#if defined(_WIN32)
+    // The module-definition file names one function twice.
+    EXPECT_EQ(a, b);
+#endif
+    // On Linux `main` is a separate thunk; both must create a working effect.
     AEffect* other = reinterpret_cast<Entry>(b)(host);
     ASSERT_NE(other, nullptr);
     EXPECT_EQ(other->uniqueID, 0x4B425257);
     other->dispatcher(other, effClose, 0, 0, nullptr, 0.0f);
 }
 
+#if !defined(_WIN32)
+// (The DLL's export and import tables are checked with objdump outside Wine.)
 TEST_F(PluginFile, ExportsNothingElse) {
     std::string cmd = std::string("nm -D --defined-only ") + TAMBORIX_PLUGIN_PATH;
     FILE* p = popen(cmd.c_str(), "r");
@@ -76,6 +82,7 @@ TEST_F(PluginFile, ExportsNothingElse) {
     std::sort(symbols.begin(), symbols.end());
     EXPECT_EQ(symbols, (std::vector<std::string>{"VSTPluginMain", "main"}));
 }
+#endif
 
 TEST_F(PluginFile, IdentityAndConfiguration) {
     EXPECT_EQ(fx->magic, kEffectMagic);

@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Runs a Windows program under Wine, bounded in time, quiet, in a throwaway
+# prefix: $WINEPREFIX if set, else a folder next to the program's build tree.
+# The first run creates the prefix (a few seconds); later runs reuse it.
+set -euo pipefail
+
+if [ -z "${WINEPREFIX:-}" ]; then
+  build_dir=$(cd "$(dirname "$1")" && pwd)
+  while [ "$build_dir" != / ] && [ ! -f "$build_dir/CMakeCache.txt" ]; do build_dir=$(dirname "$build_dir"); done
+  [ "$build_dir" = / ] && build_dir=$(cd "$(dirname "$1")" && pwd)
+  export WINEPREFIX="$build_dir/wine-prefix"
+fi
+export WINEDEBUG=-all
+# No Mono or Gecko install prompts while the prefix is created.
+export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
+
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+  mkdir -p "$(dirname "$WINEPREFIX")"
+  # Several tests may start at once: one of them creates the prefix.
+  (
+    flock 9
+    [ -f "$WINEPREFIX/system.reg" ] || timeout 120 wineboot -i >/dev/null 2>&1
+  ) 9>"$WINEPREFIX.lock"
+fi
+
+exec timeout "${TAMBORIX_WINE_TIMEOUT:-300}" wine "$@"

@@ -1,0 +1,17 @@
+# Sourced by the host tests: a throwaway home with a copy of the plug-in.
+# The copy's time stamp lies a few seconds back, so that a host's cache written
+# now is newer than the plug-in by whole seconds (Ardour ignores a cache that
+# is not).
+sandbox=$(mktemp -d "${TMPDIR:-/tmp}/tamborix-host.XXXXXX")
+trap 'rm -rf "$sandbox"' EXIT
+export HOME="$sandbox/home" XDG_CACHE_HOME="$sandbox/home/.cache" XDG_CONFIG_HOME="$sandbox/home/.config"
+export QT_QPA_PLATFORM=offscreen
+mkdir -p "$HOME" "$sandbox/vst"
+plugin="$sandbox/vst/TamborixFREE.so"
+cp "$1" "$plugin"
+touch -d "@$(( $(date +%s) - 5 ))" "$plugin"
+
+fail() { echo "FAIL: $*"; status=1; }
+status=0
+# expect TEXT PATTERN WHAT: fails unless the extended regular expression matches.
+expect() { grep -Eq -- "$2" <<<"$1" || fail "$3 (looked for /$2/)"; }
