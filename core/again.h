@@ -82,6 +82,8 @@ public:
 
     // ---- stroke scanning (engine/stroke_scanner.cpp) -------------------------
     void scanStroke(float s, float level, bool zeroCrossing);
+    void decideEarly(int32_t firstLobe);
+    void correctPolarity(float s, float level);
 
     // ---- Auto Input learning (engine/auto_input.cpp) -------------------------
     void learnNoiseThreshold();

@@ -1,4 +1,30 @@
-// Hit qualification: a new stroke or the decaying tail of the last one.
-#include "core/again.h"
+// Hit qualification: a sample above the trigger level either starts a new stroke
+// or is only the ringing tail of the last one. The last stroke is modelled as an
+// exponentially decaying envelope; a new stroke has to rise clearly above it.
+#include <cmath>
 
-bool AGain::onsetQualifies(float) { return false; }
+#include "core/again.h"
+#include "core/numeric.h"
+
+bool AGain::onsetQualifies(float s) {
+    const float a = static_cast<float>(std::fabs(toDouble(s)));
+    const float last = lastNoteLevel;
+
+    // A stroke three times louder than the last one is always new, even inside
+    // the hold-off. Before any stroke was decided there is nothing to compare
+    // with, and the envelope and margin below decide.
+    if (last > 0.0f && a > 3.0f * last) return true;
+
+    // Hold-off: nothing new within 25 ms of the end of a stroke.
+    const float t = static_cast<float>(toDouble(static_cast<float>(samplesSinceNote)) / samplesPerMs);
+    if (t < 25.0f) return false;
+
+    const float floorLevel = thresh * inputGain;
+    const float nf = noiseFloor;
+    const float env = ::powf(2.71828f, t * decayCoeff) * last + floorLevel + nf;
+    if (a <= env) return false;
+
+    // How far a rises above the decayed previous stroke alone.
+    const float excess = a - env + floorLevel + nf;
+    return toDouble(excess) > (calInput ? 0.05 : 0.015);
+}

@@ -1,5 +1,87 @@
-// Side-stick discrimination, adaptive scaling and the stroke decision.
+// Side-stick discrimination and the stroke decision. A side-stick stroke shows a
+// lobe of a typical length: while Auto Input is on, the window of lobe lengths
+// grows to every stroke seen, and afterwards a stroke whose reference lobe falls
+// inside it is a side-stick, unless it came out of much more activity than any
+// calibration stroke (the noise veto).
 #include "core/again.h"
+#include "core/numeric.h"
+#include "decision/diagnostic_codes.h"
+#include "decision/velocity.h"
 
-bool AGain::checkSideStick(int32_t) { return false; }
-void AGain::decideNote(float, int32_t, bool) { endStroke(); }
+bool AGain::checkSideStick(int32_t length) {
+    const float ms = static_cast<float>(toDouble(static_cast<float>(length)) / samplesPerMs);
+
+    if (calInput) {
+        if (shortSS == 0.0f && longSS == 0.0f) {
+            setParameterAutomated(kLongSS, ms / 1000.0f);
+            setParameterAutomated(kShortSS, ms / 1000.0f);
+        }
+        if (toDouble(strokePeak) > 0.08) {
+            const float activity = peakGrowth / strokePeak / inputGain;
+            if (activity > noiseReject) setParameterAutomated(kNoiseReject, activity / 1000.0f);
+        }
+        if (ms > longSS) setParameterAutomated(kLongSS, ms / 1000.0f);
+        if (shortSS > ms) setParameterAutomated(kShortSS, ms / 1000.0f);
+    }
+
+    if (strokeDirection < 0.0f) {  // negative strokes are never side-sticks
+        report(*this, diag::kSideStickWindow, 2, 2);
+        return false;
+    }
+    const float shortest = shortSS;
+    const float longest = longSS;
+    if (shortest == longest) {  // no window learned yet
+        report(*this, diag::kSideStickWindow, 100, 6);
+        return true;
+    }
+    if (toDouble(ms) > 0.8 * toDouble(shortest) && toDouble(ms) < 1.2 * toDouble(longest)) {
+        report(*this, diag::kSideStickWindow, 100, 5);
+        return true;
+    }
+    report(*this, diag::kSideStickWindow, 2, 5);
+    return false;
+}
+
+void AGain::decideNote(float level, int32_t length, bool sideStick) {
+    lastNoteLevel = level;
+    report(*this, diag::kLevel, truncSaturated(level * 100.0f));
+    report(*this, diag::kGrowth, truncSaturated(peakGrowth * 10000.0f), truncSaturated(peakGrowth * 1000.0f));
+
+    // A soft side-stick candidate right after a hit would count as a hit; no
+    // note kind marks a hit, so this stays inert.
+    if (sideStick && noteOwnerTag == 1 && static_cast<double>(samplesSinceStroke) / samplesPerMs < 85.0 &&
+        toDouble(level) < 0.2 && toDouble(peakGrowth) > 0.025)
+        sideStick = false;
+
+    // Noise veto: much more activity before the stroke, relative to its size,
+    // than any stroke seen while calibrating.
+    if (!calInput && sideStick &&
+        toDouble(peakGrowth / strokePeak / inputGain) > 1.5 * toDouble(noiseReject)) {
+        report(*this, diag::kNoiseVeto, truncSaturated(peakGrowth * 1000.0f),
+               truncSaturated(strokePeak / inputGain));
+        sideStick = false;
+    }
+
+    if (ssOn && sideStick) {
+        const float raw = strokePeak / inputGain;
+        // The loudest side-stick stroke of the calibration maps to the maximum.
+        if (raw > ssCalPeak && calInput) {
+            ssCalPeak = raw;
+            float g = 1.0f / raw;
+            if (g > 12.0f) g = 12.0f;
+            if (g < 1.0f) g = 1.0f;
+            ssGain = g;
+            setParameterAutomated(kSsScaler, (ssGain - 1.0f) / 11.0f);
+            updateDisplay();
+        }
+        const int32_t velocity = mapVelocity(raw * ssGain, ssMin, ssMax, ssCurve);
+        sendSideStickThroughGate(raw, velocity);
+    } else {
+        const int32_t velocity = mapVelocity(strokePeak, hitMin, hitMax, hitCurve);
+        // With hits switched off a hit sends nothing and leaves the gate alone.
+        if (hitOn) sendHitThroughGate(strokePeak, velocity);
+    }
+
+    report(*this, diag::kDecidedLobe, length);
+    endStroke();
+}

@@ -1,14 +1,151 @@
-// Peak tracking and onset detection.
-#include "core/again.h"
+// Peak tracking and onset detection. The scaled input is cut into half-cycles at
+// its zero crossings; each half-cycle leaves its peak level and the length of its
+// main lobe in the histories, and the valleys inside the running half-cycle mark
+// where a lobe really begins and ends.
+#include <cstring>
 
-void AGain::trackSlopeAndValleys(float s, float) { slope = s - prevSample; }
+#include "core/again.h"
+#include "core/numeric.h"
+#include "decision/diagnostic_codes.h"
+
+namespace {
+
+// Newest-first history: everything moves one place older, entry 0 is free.
+template <class T, size_t N>
+inline void shiftOlder(T (&history)[N]) {
+    std::memmove(&history[1], &history[0], (N - 1) * sizeof(T));
+}
+
+// B - A of two lobe positions without overflow (the positions are small in any
+// real signal; a wild input can push a computed end to the integer limit).
+inline int32_t lobeLength(int32_t end, int32_t start) {
+    const int64_t d = static_cast<int64_t>(end) - start;
+    if (d > INT32_MAX) return INT32_MAX;
+    if (d < INT32_MIN) return INT32_MIN;
+    return static_cast<int32_t>(d);
+}
+
+}  // namespace
+
+void AGain::trackSlopeAndValleys(float s, float level) {
+    slope = s - prevSample;
+    // A valley: the slope turns and now points away from zero, so the level
+    // stopped falling and rises again inside the same half-cycle.
+    if (slope * prevSlope < 0.0f && slope * s > 0.0f) {
+        shiftOlder(valleyPos);
+        shiftOlder(valleyLevel);
+        valleyPos[0] = halfCycleSamples;
+        valleyLevel[0] = level;
+    }
+}
+
 bool AGain::isZeroCrossing(float s) const {
     const float p = prevSample;
     return (p <= 0.0f && s >= 0.0f) || (p >= 0.0f && s <= 0.0f);
 }
-void AGain::handleZeroCrossing() { halfCycleSamples = 0; }
-int32_t AGain::lobeStart(int32_t, float) { return 0; }
-int32_t AGain::lobeEnd(int32_t n, float, int32_t) { return n; }
-void AGain::updateHalfCyclePeak(float) {}
-void AGain::detectOnset(float, float) {}
-void AGain::endStroke() { strokeActive = false; }
+
+void AGain::handleZeroCrossing() {
+    const int32_t n = halfCycleSamples;
+    const float peak = halfCyclePeaks[0];
+    const int32_t start = lobeStart(n, peak);
+    const int32_t end = lobeEnd(n, peak, start);
+    if (strokeActive) report(*this, diag::kLobe, start, end);
+
+    shiftOlder(halfCycleLengths);
+    halfCycleLengths[0] = lobeLength(end, start);
+    halfCycleSamples = 0;
+    std::memset(valleyPos, 0, sizeof valleyPos);
+    std::memset(valleyLevel, 0, sizeof valleyLevel);
+    shiftOlder(halfCyclePeaks);
+    halfCyclePeaks[0] = 0.0f;
+
+    if (!calInput) {
+        armed = true;
+    } else {
+        learnNoiseThreshold();
+    }
+
+    if (!strokeActive) {
+        // Growth: the rises from each half-cycle peak to the next one of the same
+        // polarity (two places newer). A ring-out gives 0, a swell or a burst that
+        // began within the last eleven half-cycles a positive value.
+        float growth = 0.0f;
+        for (int i = 9; i >= 1; --i) {
+            const float rise = halfCyclePeaks[i] - halfCyclePeaks[i + 2];
+            if (rise > 0.0f) growth += rise;
+        }
+        peakGrowth = growth;
+    }
+
+    learnScanLengthAndDecay();
+}
+
+int32_t AGain::lobeStart(int32_t n, float peak) {
+    if (strokeJustStarted) {
+        strokeJustStarted = false;
+        // A stroke that began late in a loud half-cycle: its lobe starts at the onset.
+        if (strokeStartPos > n / 3 && peak > 5.0f * (thresh * inputGain + noiseFloor)) return strokeStartPos;
+        // Otherwise at the newest valley before the onset (an empty slot reads 0).
+        for (int k = 0; k < 5; ++k)
+            if (valleyPos[k] < strokeStartPos) return valleyPos[k];
+        return 0;
+    }
+    // The newest valley before the crossing sample: a deep one moves the start up
+    // to it, a shallow one leaves the start near the crossing.
+    for (int k = 0; k < 5; ++k) {
+        if (valleyPos[k] != 0 && valleyPos[k] < n) {
+            const float depth = 1.0f - valleyLevel[k] / peak;
+            return truncSaturated(depth * static_cast<float>(valleyPos[k]));
+        }
+    }
+    return 0;
+}
+
+int32_t AGain::lobeEnd(int32_t n, float peak, int32_t start) {
+    // Only a half-cycle crowded with valleys, the newest of them in the crossing
+    // sample itself, ends before its crossing.
+    if (start < n && valleyPos[4] != 0 && valleyPos[0] == n) {
+        const float nf = static_cast<float>(n);
+        const float depth = (1.0f - valleyLevel[0] / peak) * nf;
+        return truncSaturated(nf - (nf - depth));
+    }
+    return n;
+}
+
+void AGain::updateHalfCyclePeak(float level) {
+    if (level > halfCyclePeaks[0]) {
+        halfCyclePeaks[0] = level;
+        peakTime = static_cast<float>(static_cast<double>(samplesSinceStroke) / samplesPerMs);
+    }
+}
+
+void AGain::detectOnset(float s, float level) {
+    if (!armed) return;
+    const float triggerLevel = thresh * inputGain + noiseFloor;
+    if (!(level > triggerLevel)) return;
+    if (!onsetQualifies(s)) return;
+    if (!(s * slope > 0.0f)) return;  // only a sample moving away from zero
+
+    strokeActive = true;
+    strokeJustStarted = true;
+    strokeHalfCycles = 0;
+    strokeStartPos = halfCycleSamples;
+    report(*this, s < 0.0f ? diag::kOnsetNegative : diag::kOnsetPositive, halfCycleSamples);
+}
+
+void AGain::endStroke() {
+    strokeActive = false;
+    report(*this, diag::kStrokeEnd, truncSaturated(strokePeak * 100.0f));
+    strokePeak = 0.0f;
+    strokeDirection = 0.0f;
+    firstLobePeak = 0.0f;
+    samplesSinceNote = 0;
+    samplesSinceStroke = 0;
+    strokeHalfCycles = 0;
+    slowHalfCycles = 0;
+    resplitDone = false;
+    refLobe = 0;
+    peakTime = 0.0f;
+    decaySlowCount = 0;
+    decayFastCount = 0;
+}
