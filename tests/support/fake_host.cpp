@@ -3,7 +3,16 @@
 #include <map>
 #include <mutex>
 
+#include "persist/defaults_location.h"
+
 namespace {
+
+// No test reads or writes the machine's own defaults file: every effect a test
+// makes finds no folder there, unless the test points the folder somewhere.
+[[maybe_unused]] const bool defaultsIsolated = [] {
+    useDataFolder("/dev/null/no-data-folder");
+    return true;
+}();
 
 std::mutex registryMutex;
 std::map<AEffect*, FakeHost*>& registry() {

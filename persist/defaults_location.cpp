@@ -1,0 +1,27 @@
+#include "persist/defaults_location.h"
+
+#include "platform/os/machine_folder.h"
+
+namespace {
+std::filesystem::path& folderOverride() {
+    static std::filesystem::path folder;
+    return folder;
+}
+}  // namespace
+
+void useDataFolder(const std::filesystem::path& folder) { folderOverride() = folder; }
+std::filesystem::path dataFolderInUse() { return folderOverride(); }
+
+std::optional<DefaultsLocation> defaultsLocation() {
+    std::filesystem::path base = folderOverride();
+    if (base.empty()) {
+        const std::string machine = os::machineDataFolder();
+        if (machine.empty()) return std::nullopt;
+        base = machine;
+    }
+    DefaultsLocation where;
+    where.vendorFolder = base / "Corvinthal";
+    where.productFolder = where.vendorFolder / "Tamborix";
+    where.file = where.productFolder / "TamborixFree.dat";
+    return where;
+}
