@@ -1,0 +1,79 @@
+#include "tools/render/exports.h"
+
+#include <cstdio>
+
+namespace render {
+
+namespace {
+
+std::string seconds(int64_t sample, double sampleRate) {
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%.6f", static_cast<double>(sample) / sampleRate);
+    return buf;
+}
+
+std::string jsonString(const std::string& s) {
+    std::string out = "\"";
+    for (const char c : s) {
+        const auto u = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (u < 0x20) {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\u%04x", u);
+            out += buf;
+        } else {
+            out += c;
+        }
+    }
+    return out + "\"";
+}
+
+}  // namespace
+
+const char* className(StrokeClass kind) {
+    switch (kind) {
+    case StrokeClass::Hit: return "hit";
+    case StrokeClass::SideStick: return "side-stick";
+    default: return "other";
+    }
+}
+
+std::string notesCsv(const NoteList& notes, double sampleRate) {
+    std::string out = "time_s,sample,note,velocity,class,plugin_sample\n";
+    for (const Note& n : notes) {
+        out += seconds(n.on, sampleRate) + "," + std::to_string(n.on) + "," + std::to_string(n.note) + "," +
+               std::to_string(n.velocity) + "," + className(n.kind) + "," + std::to_string(n.pluginOn) + "\n";
+    }
+    return out;
+}
+
+std::string notesJson(const NoteList& notes, double sampleRate, const std::string& takeName) {
+    std::string out = "{\n  \"take\": " + jsonString(takeName) + ",\n  \"sample_rate\": " +
+                      std::to_string(static_cast<long long>(sampleRate)) + ",\n  \"notes\": [";
+    for (size_t i = 0; i < notes.size(); ++i) {
+        const Note& n = notes[i];
+        out += i ? ",\n    " : "\n    ";
+        out += "{\"time\": " + seconds(n.on, sampleRate) + ", \"sample\": " + std::to_string(n.on) +
+               ", \"note\": " + std::to_string(n.note) + ", \"velocity\": " + std::to_string(n.velocity) +
+               ", \"class\": \"" + className(n.kind) + "\", \"off_sample\": " + std::to_string(n.off) +
+               ", \"plugin_sample\": " + std::to_string(n.pluginOn) + "}";
+    }
+    out += notes.empty() ? "]\n}\n" : "\n  ]\n}\n";
+    return out;
+}
+
+std::string eventsCsv(const Capture& capture) {
+    std::string out = "sample,status,data1,data2,offvel,reserved1\n";
+    out.reserve(out.size() + capture.events.size() * 24);
+    for (const CapturedEvent& e : capture.events) {
+        if (e.type != 1) continue;
+        out += std::to_string(e.sample) + "," + std::to_string(e.status) + "," + std::to_string(e.data1) + "," +
+               std::to_string(e.data2) + "," + std::to_string(e.noteOffVelocity) + "," +
+               std::to_string(e.reserved1) + "\n";
+    }
+    return out;
+}
+
+}  // namespace render

@@ -1,0 +1,238 @@
+#include "tools/render/render_job.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+
+#include "tools/render/atomic_file.h"
+#include "tools/render/audio_file.h"
+#include "tools/render/exports.h"
+#include "tools/render/midi_file.h"
+#include "tools/render/pipeline.h"
+#include "tools/render/plot.h"
+#include "tools/render/vst_host.h"
+
+namespace render {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double since(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
+
+int32_t indexByName(const HostedPlugin& plugin, const char* name) {
+    for (int32_t i = 0; i < plugin.numParams(); ++i)
+        if (plugin.paramName(i) == name) return i;
+    return -1;
+}
+
+int noteNumber(const HostedPlugin& plugin, int32_t index) {
+    if (index < 0) return -1;
+    return static_cast<int>(std::lround(std::clamp(plugin.getParameter(index), 0.0f, 1.0f) * 127.0f));
+}
+
+std::string classSummary(const NoteList& notes, StrokeClass kind, const char* one, const char* many) {
+    int count = 0, lo = 128, hi = 0;
+    for (const Note& n : notes) {
+        if (n.kind != kind) continue;
+        ++count;
+        lo = std::min<int>(lo, n.velocity);
+        hi = std::max<int>(hi, n.velocity);
+    }
+    std::string s = std::to_string(count) + " " + (count == 1 ? one : many);
+    if (count) s += " (velocity " + (lo == hi ? std::to_string(lo) : std::to_string(lo) + " to " + std::to_string(hi)) + ")";
+    return s;
+}
+
+}  // namespace
+
+bool preparePluginSetup(const PluginModule& module, const Options& options, PluginSetup& setup, std::string& error) {
+    HostSettings probeSettings;
+    probeSettings.record = false;
+    probeSettings.blockSize = options.blockSize;
+    auto probe = HostedPlugin::create(module, probeSettings, error);
+    if (!probe) {
+        error = module.path() + ": " + error;
+        return false;
+    }
+    setup.tamborix = probe->uniqueId() == fourCharCode('K', 'B', 'R', 'W');
+    setup.autoInput = indexByName(*probe, "Auto Input");
+    setup.hitNote = indexByName(*probe, "Hit Note");
+    setup.sideStickNote = indexByName(*probe, "SS Note");
+    setup.swap = indexByName(*probe, "Swap L & R");
+    for (const std::string& spec : options.settings) {
+        ParameterSetting s;
+        std::string why;
+        if (!resolveSetting(*probe, spec, s, why)) {
+            error = "--set " + spec + ": " + why;
+            return false;
+        }
+        if (setup.tamborix && !options.useDefaults && s.name == "Save Default" && s.value > 0.5f) {
+            error = "--set " + spec + ": Save Default writes the machine-wide defaults file; add --use-defaults to allow it";
+            return false;
+        }
+        if (setup.tamborix && !options.useDefaults && s.index == kDefaultsAppliedIndex) {
+            error = "--set " + spec + ": parameter 20 guards the user defaults file; use --use-defaults instead";
+            return false;
+        }
+        setup.settings.push_back(s);
+    }
+    if (options.calibrateSeconds >= 0.0 && setup.autoInput < 0) {
+        error = "--calibrate: the plug-in has no parameter named \"Auto Input\"";
+        return false;
+    }
+    return true;
+}
+
+TakeOutputs outputsFor(const Options& options, const std::string& takePath) {
+    TakeOutputs out;
+    out.midi = !options.output.empty() ? options.output : replaceExtension(takePath, ".mid");
+    out.notesCsv = expandPattern(options.notesCsv, takePath);
+    out.notesJson = expandPattern(options.notesJson, takePath);
+    out.eventsCsv = expandPattern(options.eventsCsv, takePath);
+    out.plot = expandPattern(options.plot, takePath);
+    return out;
+}
+
+TakeResult renderTake(const PluginModule& module, const PluginSetup& setup, const Options& options,
+                      const std::string& path, Progress* progress) {
+    const auto t0 = Clock::now();
+    Take take;
+    std::string error;
+    if (!readAudioFile(path, take, error)) {
+        TakeResult r;
+        r.error = path + ": " + error;
+        return r;
+    }
+    const double readSeconds = since(t0);
+    TakeResult r = renderLoadedTake(module, setup, options, take, outputsFor(options, path), progress);
+    r.readSeconds = readSeconds;
+    r.totalSeconds = since(t0);
+    return r;
+}
+
+TakeResult renderLoadedTake(const PluginModule& module, const PluginSetup& setup, const Options& options,
+                            const Take& take, const TakeOutputs& outputs, Progress* progress) {
+    const auto t0 = Clock::now();
+    TakeResult r;
+    r.takeSeconds = take.frames() / take.sampleRate;
+    if (progress) progress->framesTotal += take.frames();
+
+    HostSettings hostSettings;
+    hostSettings.sampleRate = take.sampleRate;
+    hostSettings.blockSize = options.blockSize;
+    hostSettings.tempoBpm = options.tempoBpm;
+    std::string error;
+    auto plugin = HostedPlugin::create(module, hostSettings, error);
+    if (!plugin) {
+        r.error = module.path() + ": " + error;
+        return r;
+    }
+
+    if (setup.tamborix && !options.useDefaults) plugin->setParameter(kDefaultsAppliedIndex, 1.0f);
+    plugin->resume();
+    if (setup.tamborix && options.useDefaults) {
+        // Let the plug-in's startup check load the user defaults now, so that
+        // --set applies on top of them rather than being replaced later.
+        const std::vector<float> quiet(static_cast<size_t>(options.blockSize), 0.0f);
+        for (int32_t done = 0; done < kDefaultsPreroll; done += options.blockSize)
+            plugin->process(quiet.data(), quiet.data(), std::min(options.blockSize, kDefaultsPreroll - done));
+        plugin->restartTimeline();
+    }
+    for (const ParameterSetting& s : setup.settings) plugin->setParameter(s.index, s.value);
+
+    int64_t calibrateEnd = -1;
+    if (options.calibrateSeconds >= 0.0) {
+        if (plugin->getParameter(setup.autoInput) <= 0.5f) plugin->setParameter(setup.autoInput, 1.0f);
+        calibrateEnd = std::min<int64_t>(std::llround(options.calibrateSeconds * take.sampleRate), take.frames());
+        if (calibrateEnd == 0) plugin->setParameter(setup.autoInput, 0.0f);
+    } else if (setup.autoInput >= 0 && plugin->getParameter(setup.autoInput) > 0.5f) {
+        r.remarks += take.name +
+                     ": Auto Input stays on for the whole take, so the plug-in keeps calibrating and sends every "
+                     "stroke as a side-stick; teach it with --calibrate SECONDS or switch it off with "
+                     "--set \"Auto Input=Off\"\n";
+    }
+
+    // Stream the take; a block is cut where calibration ends so that Auto Input
+    // goes off at exactly that sample.
+    const float* in1 = take.channel1.data();
+    const float* in2 = take.channel2.empty() ? nullptr : take.channel2.data();
+    const int64_t frames = take.frames();
+    int64_t reported = 0;
+    for (int64_t pos = 0; pos < frames;) {
+        int64_t n = std::min<int64_t>(options.blockSize, frames - pos);
+        if (calibrateEnd > pos && calibrateEnd < pos + n) n = calibrateEnd - pos;
+        plugin->process(in1 + pos, in2 ? in2 + pos : nullptr, static_cast<int32_t>(n));
+        pos += n;
+        if (pos == calibrateEnd) plugin->setParameter(setup.autoInput, 0.0f);
+        if (progress && pos - reported >= 65536) {
+            progress->framesDone += pos - reported;
+            reported = pos;
+        }
+    }
+    if (progress) progress->framesDone += frames - reported;
+    plugin->suspend();
+    r.pluginSeconds = plugin->pluginSeconds();
+
+    // What the plug-in read: input 2 when it swaps its inputs.
+    const bool swapped = setup.swap >= 0 && plugin->getParameter(setup.swap) > 0.5f;
+    std::vector<float> silence;
+    const std::vector<float>* read = &take.channel1;
+    if (swapped) {
+        if (take.channel2.empty()) {
+            silence.assign(take.channel1.size(), 0.0f);
+            read = &silence;
+            r.remarks += take.name + ": Swap L & R is on but the take is mono: the plug-in heard silence\n";
+        } else {
+            read = &take.channel2;
+        }
+    }
+    NoteContext context{take, plugin->capture(), *read, noteNumber(*plugin, setup.hitNote),
+                        noteNumber(*plugin, setup.sideStickNote)};
+    r.notes = runNoteStages(context, options.stages);
+
+    auto write = [&](const std::string& path, const std::string& bytes) {
+        if (path.empty() || !r.error.empty()) return;
+        std::string why;
+        if (!writeFileAtomically(path, bytes, why)) r.error = path + ": " + why;
+    };
+    MidiFileSettings midi;
+    midi.tempoBpm = options.tempoBpm;
+    midi.ticksPerQuarter = options.ticksPerQuarter;
+    std::string trackName = take.name;
+    const size_t slash = trackName.find_last_of("/\\");
+    if (slash != std::string::npos) trackName = trackName.substr(slash + 1);
+    write(outputs.midi, midiFileBytes(r.notes, take.sampleRate, midi, trackName));
+    if (!outputs.notesCsv.empty()) write(outputs.notesCsv, notesCsv(r.notes, take.sampleRate));
+    if (!outputs.notesJson.empty()) write(outputs.notesJson, notesJson(r.notes, take.sampleRate, take.name));
+    if (!outputs.eventsCsv.empty()) write(outputs.eventsCsv, eventsCsv(plugin->capture()));
+    if (!outputs.plot.empty() && r.error.empty()) {
+        std::string why;
+        if (!writePlot(outputs.plot, drawPlot(*read, take.sampleRate, r.notes), why)) r.error = outputs.plot + ": " + why;
+    }
+    if (!r.error.empty()) return r;
+
+    int aligned = 0, other = 0;
+    for (const Note& n : r.notes) {
+        aligned += n.aligned;
+        other += n.kind == StrokeClass::Other;
+    }
+    char head[512];
+    std::snprintf(head, sizeof head, "%s: %.1f s, %g Hz, %s -> %s\n", take.name.c_str(), r.takeSeconds,
+                  take.sampleRate, take.fileChannels == 1 ? "mono" : take.fileChannels == 2 ? "stereo" : "multichannel",
+                  outputs.midi.c_str());
+    r.summary = head;
+    r.summary += "  " + std::to_string(r.notes.size()) + " notes: " +
+                 classSummary(r.notes, StrokeClass::Hit, "hit", "hits") + ", " +
+                 classSummary(r.notes, StrokeClass::SideStick, "side-stick", "side-sticks");
+    if (other) r.summary += ", " + std::to_string(other) + " other";
+    if (options.stages.align == AlignMode::Onset)
+        r.summary += "; " + std::to_string(aligned) + " moved to their onsets";
+    r.summary += "\n";
+    r.ok = true;
+    r.totalSeconds = since(t0);
+    return r;
+}
+
+}  // namespace render

@@ -1,0 +1,191 @@
+// RIFF/WAVE without a library: enough to read what recorders write and to
+// write the demo and benchmark takes.
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "tools/render/atomic_file.h"
+#include "tools/render/audio_file.h"
+
+namespace render {
+
+namespace {
+
+uint32_t le32(const unsigned char* p) {
+    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
+           (static_cast<uint32_t>(p[3]) << 24);
+}
+uint16_t le16(const unsigned char* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+
+void put32(std::string& s, uint32_t v) {
+    for (int i = 0; i < 4; ++i) s.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+}
+void put16(std::string& s, uint16_t v) {
+    s.push_back(static_cast<char>(v & 0xFF));
+    s.push_back(static_cast<char>(v >> 8));
+}
+
+constexpr uint16_t kPcm = 1, kFloat = 3, kExtensible = 0xFFFE;
+
+float sampleAt(const unsigned char* p, uint16_t format, uint16_t bits) {
+    if (format == kFloat) {
+        if (bits == 32) {
+            const uint32_t u = le32(p);
+            float f;
+            std::memcpy(&f, &u, 4);
+            return f;
+        }
+        const uint64_t u = static_cast<uint64_t>(le32(p)) | (static_cast<uint64_t>(le32(p + 4)) << 32);
+        double d;
+        std::memcpy(&d, &u, 8);
+        return static_cast<float>(d);
+    }
+    switch (bits) {
+    case 8: return (static_cast<int>(p[0]) - 128) / 128.0f;
+    case 16: return static_cast<int16_t>(le16(p)) / 32768.0f;
+    case 24: {
+        int32_t v = static_cast<int32_t>(static_cast<uint32_t>(p[0]) << 8 | static_cast<uint32_t>(p[1]) << 16 |
+                                         static_cast<uint32_t>(p[2]) << 24);
+        return static_cast<float>(v >> 8) / 8388608.0f;
+    }
+    default: return static_cast<float>(static_cast<int32_t>(le32(p)) / 2147483648.0);
+    }
+}
+
+}  // namespace
+
+bool readWavFile(const std::string& path, Take& take, std::string& error) {
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec)) {
+        error = "no such file";
+        return false;
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = std::string("cannot open: ") + std::strerror(errno);
+        return false;
+    }
+    unsigned char head[12];
+    if (!in.read(reinterpret_cast<char*>(head), 12) || std::memcmp(head, "RIFF", 4) != 0 ||
+        std::memcmp(head + 8, "WAVE", 4) != 0) {
+        error = "not a WAV file (this build reads WAV only)";
+        return false;
+    }
+    uint16_t format = 0, channels = 0, bits = 0;
+    uint32_t rate = 0;
+    bool haveFormat = false;
+    for (;;) {
+        unsigned char chunk[8];
+        if (!in.read(reinterpret_cast<char*>(chunk), 8)) {
+            error = "WAV file without sample data";
+            return false;
+        }
+        const uint32_t size = le32(chunk + 4);
+        if (std::memcmp(chunk, "fmt ", 4) == 0) {
+            std::vector<unsigned char> fmt(size);
+            if (size < 16 || !in.read(reinterpret_cast<char*>(fmt.data()), size)) {
+                error = "damaged WAV format chunk";
+                return false;
+            }
+            format = le16(&fmt[0]);
+            channels = le16(&fmt[2]);
+            rate = le32(&fmt[4]);
+            bits = le16(&fmt[14]);
+            if (format == kExtensible && size >= 26) format = le16(&fmt[24]);
+            if (size & 1) in.ignore(1);
+            haveFormat = true;
+            continue;
+        }
+        if (std::memcmp(chunk, "data", 4) != 0) {
+            in.ignore(static_cast<std::streamsize>(size) + (size & 1));
+            continue;
+        }
+        if (!haveFormat) {
+            error = "WAV data before its format chunk";
+            return false;
+        }
+        const bool supported = channels > 0 && rate > 0 &&
+                               ((format == kPcm && (bits == 8 || bits == 16 || bits == 24 || bits == 32)) ||
+                                (format == kFloat && (bits == 32 || bits == 64)));
+        if (!supported) {
+            error = "unsupported WAV sample format (" + std::to_string(bits) + "-bit, format " +
+                    std::to_string(format) + ")";
+            return false;
+        }
+        const size_t frameBytes = static_cast<size_t>(channels) * (bits / 8);
+        const size_t frames = size / frameBytes;
+        if (frames == 0) {
+            error = "empty take (no samples)";
+            return false;
+        }
+        take.name = path;
+        take.sampleRate = rate;
+        take.fileChannels = channels;
+        take.channel1.assign(frames, 0.0f);
+        take.channel2.assign(channels > 1 ? frames : 0, 0.0f);
+        std::vector<unsigned char> buf(frameBytes * 4096);
+        size_t at = 0;
+        while (at < frames) {
+            const size_t want = std::min<size_t>(4096, frames - at);
+            in.read(reinterpret_cast<char*>(buf.data()), static_cast<std::streamsize>(want * frameBytes));
+            const size_t got = static_cast<size_t>(in.gcount()) / frameBytes;
+            for (size_t i = 0; i < got; ++i, ++at) {
+                const unsigned char* f = &buf[i * frameBytes];
+                take.channel1[at] = sampleAt(f, format, bits);
+                if (channels > 1) take.channel2[at] = sampleAt(f + bits / 8, format, bits);
+            }
+            if (got < want) break;
+        }
+        take.channel1.resize(at);
+        if (!take.channel2.empty()) take.channel2.resize(at);
+        if (at == 0) {
+            error = "empty take (no samples)";
+            return false;
+        }
+        return true;
+    }
+}
+
+bool writeWavFile(const std::string& path, const Take& take, std::string& error) {
+    const uint16_t channels = take.channel2.empty() ? 1 : 2;
+    const uint32_t frames = static_cast<uint32_t>(take.channel1.size());
+    const uint32_t dataBytes = frames * channels * 4;
+    std::string head;
+    head += "RIFF";
+    put32(head, 4 + 8 + 16 + 8 + dataBytes);
+    head += "WAVEfmt ";
+    put32(head, 16);
+    put16(head, kFloat);
+    put16(head, channels);
+    put32(head, static_cast<uint32_t>(take.sampleRate));
+    put32(head, static_cast<uint32_t>(take.sampleRate) * channels * 4);
+    put16(head, static_cast<uint16_t>(channels * 4));
+    put16(head, 32);
+    head += "data";
+    put32(head, dataBytes);
+
+    AtomicFile file(path);
+    if (!file.open(error)) return false;
+    file.out().write(head.data(), static_cast<std::streamsize>(head.size()));
+    std::string buf;
+    buf.reserve(4096 * 8);
+    for (uint32_t i = 0; i < frames; ++i) {
+        const float s[2] = {take.channel1[i], channels > 1 ? take.channel2[i] : 0.0f};
+        for (uint16_t c = 0; c < channels; ++c) {
+            uint32_t u;
+            std::memcpy(&u, &s[c], 4);
+            put32(buf, u);
+        }
+        if (buf.size() >= 4096 * 8) {
+            file.out().write(buf.data(), static_cast<std::streamsize>(buf.size()));
+            buf.clear();
+        }
+    }
+    file.out().write(buf.data(), static_cast<std::streamsize>(buf.size()));
+    return file.commit(error);
+}
+
+}  // namespace render
