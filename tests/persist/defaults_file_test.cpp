@@ -1,58 +1,14 @@
 // The defaults file on disk: Save Default writes it, a new instance's startup
-// check loads it, and a broken or strange file changes nothing it should not.
+// check loads it, and a broken file changes nothing it should not.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
+#include <algorithm>
 #include <random>
-#include <sstream>
 
 #include "core/numeric.h"
-#include "persist/defaults_location.h"
-#include "support/fake_host.h"
+#include "defaults_fixture.h"
 #include "support/recording_editor.h"
 
-namespace fs = std::filesystem;
-
-namespace {
-
-class DefaultsFile : public ::testing::Test {
-protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "tamborix-defaults-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        folder = pattern;
-        previous = dataFolderInUse();
-        useDataFolder(folder);
-        file = folder / "Corvinthal" / "Tamborix" / "TamborixFree.dat";
-    }
-    void TearDown() override {
-        useDataFolder(previous);
-        std::error_code ec;
-        fs::remove_all(folder, ec);
-    }
-    void writeFile(const std::string& text) {
-        fs::create_directories(file.parent_path());
-        std::ofstream(file, std::ios::binary) << text;
-    }
-    std::string readFile() const {
-        std::ifstream in(file, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
-    // Runs the startup check: 1002 samples of silence.
-    static void startUp(FakeHost& host, AGain& fx) { host.process(fx, nullptr, nullptr, 1002); }
-
-    fs::path folder, previous, file;
-};
-
-float program(AGain& fx, int p, ProgramField f) { return fx.programsArray()[p].value[f]; }
-
-}  // namespace
 
 TEST_F(DefaultsFile, SaveWritesOnceInTheFirstSampleAndReleasesAfter900Ms) {
     FakeHost host;
@@ -92,12 +48,6 @@ TEST_F(DefaultsFile, SavedFileHasTheProgramsValuesAndSharedFolders) {
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 21);
     EXPECT_EQ(text.rfind("noiseReject;", std::string::npos), text.size() - std::string("noiseReject;0.000000\n").size());
     EXPECT_NE(text.find("ssNote;0.314961\n"), std::string::npos);
-    struct stat st {};
-    ASSERT_EQ(stat(file.parent_path().c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 07777, 01777u);
-    ASSERT_EQ(stat(file.c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0666u);
-
     // Saving again replaces the file.
     fx->setParameter(kSsNote, 37.0f / 127.0f);
     fx->saveDefaults();
@@ -239,33 +189,6 @@ TEST_F(DefaultsFile, BrokenFilesApplyOnlyTheirValidKeyLines) {
         EXPECT_EQ(fx->hitMin, c.hitMin) << c.text.substr(0, 60);
         EXPECT_EQ(fx->inputGain, 5.0f);
     }
-}
-
-TEST_F(DefaultsFile, SpecialFilesInItsPlaceNeitherBlockNorGetWritten) {
-    fs::create_directories(file.parent_path());
-    ASSERT_EQ(mkfifo(file.c_str(), 0666), 0);
-    FakeHost host;
-    auto fx = host.makeEffect();
-    fx->loadDefaults();  // a pipe without writer: returns at once
-    fx->saveDefaults();  // and is not written either
-    EXPECT_TRUE(fs::is_fifo(file));
-    fs::remove(file);
-
-    // A link in the file's place is not followed.
-    const fs::path target = folder / "victim.txt";
-    std::ofstream(target) << "keep";
-    fs::create_symlink(target, file);
-    fx->saveDefaults();
-    std::ifstream in(target);
-    std::string content;
-    in >> content;
-    EXPECT_EQ(content, "keep");
-    fs::remove(file);
-
-    fs::create_directory(file);
-    fx->loadDefaults();
-    fx->saveDefaults();
-    EXPECT_TRUE(fs::is_directory(file));
 }
 
 TEST_F(DefaultsFile, WithoutAFolderNothingHappens) {

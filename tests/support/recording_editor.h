@@ -14,6 +14,7 @@ public:
     void setParameter(VstInt32 index, float value) override {
         calls.emplace_back(index, value);
         if (index == kGuiVU && value > 0.0f && onMeterRise) onMeterRise(value);
+        if (onCall) onCall(index, value);
     }
 
     std::vector<std::pair<VstInt32, float>> of(VstInt32 index) const {
@@ -26,6 +27,7 @@ public:
     // Runs inside processReplacing whenever the meter rises: lets a test act at a
     // chosen sample (queue a note, raise a request) without a drum stroke.
     std::function<void(float)> onMeterRise;
+    std::function<void(VstInt32, float)> onCall;  // every feedback call
 };
 
 class EditedGain : public AGain {
