@@ -1,0 +1,41 @@
+#include "platform/gui/aeffguieditor.h"
+
+#include "platform/gui/cframe.h"
+
+AEffGUIEditor::AEffGUIEditor(AudioEffect* fx) : AEffEditor(fx) {
+    if (fx) fx->setEditor(this);
+}
+
+AEffGUIEditor::~AEffGUIEditor() = default;
+
+bool AEffGUIEditor::getRect(ERect** r) {
+    *r = &rect;
+    return true;
+}
+
+bool AEffGUIEditor::open(void* ptr) {
+    systemWindow = ptr;
+    return true;
+}
+
+void AEffGUIEditor::close() { systemWindow = nullptr; }
+
+void AEffGUIEditor::idle() {
+    if (!frame || inIdle) return;
+    inIdle = true;
+    frame->pollEvents();
+    applyPendingUpdates();
+    if (frame) frame->repaintDirtyViews();
+    inIdle = false;
+}
+
+bool AEffGUIEditor::onKeyDown(VstInt32 character, VstInt32 virtualKey, float modifiers) {
+    if (!frame) return false;
+    KeyEvent key;
+    key.character = character;
+    key.virtualKey = virtualKey;
+    // The host's modifier bits: 1 Shift, 2 Alt, 8 Control.
+    const int bits = static_cast<int>(modifiers);
+    key.modifiers = ((bits & 1) ? kShift : 0) | ((bits & 2) ? kAlt : 0) | ((bits & 8) ? kControl : 0);
+    return frame->windowKeyDown(key);
+}
