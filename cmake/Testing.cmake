@@ -1,4 +1,5 @@
-# tamborix_test(NAME src...): one GoogleTest program, its tests registered with CTest.
+# tamborix_test(NAME src... [SERIAL] [LABELS l...] [LIBS lib...]): one GoogleTest
+# program, its tests registered with CTest; SERIAL ones never run beside others.
 if(CMAKE_CROSSCOMPILING)
   # No GoogleTest libraries exist for the cross compiler: build Debian's sources.
   include(GoogleTestFromSource)
@@ -8,7 +9,14 @@ endif()
 include(GoogleTest)
 
 function(tamborix_test name)
-  cmake_parse_arguments(T "" "" "LABELS;LIBS" ${ARGN})
+  cmake_parse_arguments(T "SERIAL" "" "LABELS;LIBS" ${ARGN})
+  set(properties "")
+  if(T_LABELS)
+    list(APPEND properties LABELS "${T_LABELS}")
+  endif()
+  if(T_SERIAL)
+    list(APPEND properties RUN_SERIAL TRUE)
+  endif()
   add_executable(${name} ${T_UNPARSED_ARGUMENTS})
   target_link_libraries(${name} PRIVATE tamborix_core tamborix_testsupport GTest::gtest GTest::gtest_main ${T_LIBS})
   # Tests that load the built plug-in the way a host does find it here.
@@ -17,8 +25,8 @@ function(tamborix_test name)
   if(CMAKE_CROSSCOMPILING)
     # Listing the tests runs the program under the emulator: do it when the
     # tests run, not while building.
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 120 DISCOVERY_MODE PRE_TEST PROPERTIES LABELS "${T_LABELS}")
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 120 DISCOVERY_MODE PRE_TEST PROPERTIES ${properties})
   else()
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${T_LABELS}")
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${properties})
   endif()
 endfunction()

@@ -1,0 +1,110 @@
+// The Windows side of the machine-wide data folder: the shell's common
+// application-data folder in the ANSI code page, text-mode files with CRLF
+// line ends, and only plain files opened.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "platform/os/machine_folder.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string environment(const char* name) {
+    char value[MAX_PATH + 1] = {};
+    const DWORD n = GetEnvironmentVariableA(name, value, sizeof value);
+    return n > 0 && n < sizeof value ? value : "";
+}
+
+std::string bytesOf(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class ScratchFolder : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder = fs::temp_directory_path() / ("tamborix-os-" + std::to_string(GetCurrentProcessId()));
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(folder, ec);
+    }
+    fs::path folder;
+};
+
+}  // namespace
+
+TEST(MachineFolder, IsTheSharedProgramDataFolder) {
+    const std::string folder = os::machineDataFolder();
+    ASSERT_FALSE(folder.empty());
+    // Windows names the same folder in the environment of every process.
+    EXPECT_EQ(folder, environment("ProgramData"));
+    EXPECT_TRUE(fs::is_directory(folder));
+    EXPECT_LE(folder.size() + 1, size_t{MAX_PATH});
+}
+
+TEST_F(ScratchFolder, FoldersAreCreatedOneLevelAtATimeAndCreatingTwiceIsHarmless) {
+    const fs::path vendor = folder / "Corvinthal", product = vendor / "Tamborix";
+    os::createSharedFolder(product);  // its parent is missing: nothing happens
+    EXPECT_FALSE(fs::exists(product));
+    os::createSharedFolder(vendor);
+    os::createSharedFolder(product);
+    os::createSharedFolder(product);
+    EXPECT_TRUE(fs::is_directory(product));
+}
+
+TEST_F(ScratchFolder, WrittenFilesHaveCrLfLineEndsAndReadBackWithout) {
+    const fs::path file = folder / "TamborixFree.dat";
+    std::FILE* out = os::createSharedFileForWriting(file);
+    ASSERT_NE(out, nullptr);
+    std::fputs("gain1;1.000000\nhitMin;0.500000\n", out);
+    std::fclose(out);
+    EXPECT_EQ(bytesOf(file), "gain1;1.000000\r\nhitMin;0.500000\r\n");
+
+    std::FILE* in = os::openRegularFileForReading(file);
+    ASSERT_NE(in, nullptr);
+    char text[64] = {};
+    const size_t n = std::fread(text, 1, sizeof text - 1, in);
+    std::fclose(in);
+    EXPECT_EQ(std::string(text, n), "gain1;1.000000\nhitMin;0.500000\n");
+
+    // Writing again replaces the whole file.
+    out = os::createSharedFileForWriting(file);
+    ASSERT_NE(out, nullptr);
+    std::fputs("x\n", out);
+    std::fclose(out);
+    EXPECT_EQ(bytesOf(file), "x\r\n");
+}
+
+TEST_F(ScratchFolder, OnlyPlainFilesAreOpened) {
+    EXPECT_EQ(os::openRegularFileForReading(folder / "missing.dat"), nullptr);
+    EXPECT_EQ(os::createSharedFileForWriting(folder / "no-such-folder" / "x.dat"), nullptr);
+    fs::create_directories(folder / "a-folder");
+    EXPECT_EQ(os::openRegularFileForReading(folder / "a-folder"), nullptr);
+    EXPECT_EQ(os::createSharedFileForWriting(folder / "a-folder"), nullptr);
+}
+
+TEST_F(ScratchFolder, ReadersAndWritersShareTheFile) {
+    const fs::path file = folder / "TamborixFree.dat";
+    std::FILE* out = os::createSharedFileForWriting(file);
+    ASSERT_NE(out, nullptr);
+    // Another instance may read or replace it meanwhile: no open holds it exclusively.
+    std::FILE* in = os::openRegularFileForReading(file);
+    EXPECT_NE(in, nullptr);
+    std::FILE* second = os::createSharedFileForWriting(file);
+    EXPECT_NE(second, nullptr);
+    if (second) std::fclose(second);
+    if (in) std::fclose(in);
+    std::fclose(out);
+}
