@@ -3,7 +3,7 @@
 #   make test   builds every configuration and runs every test
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps deps-extras build demo test test-default test-asan test-tsan test-wine test-hosts bench clean
+.PHONY: all deps deps-extras build demo test test-default test-asan test-tsan test-fuzz test-wine test-hosts bench clean
 
 all: build
 
@@ -22,7 +22,7 @@ demo: build
 	build/default/tools/render/tamborix-render --demo
 
 # The default suite runs last so that its summary closes the output.
-test: deps test-tsan test-asan test-default
+test: deps test-tsan test-asan test-fuzz test-default
 
 test-default:
 	cmake --preset default >/dev/null
@@ -60,6 +60,13 @@ test-hosts:
 	cmake --preset default >/dev/null
 	cmake --build --preset default -j $(JOBS)
 	ctest --preset default -L hosts -j $(JOBS)
+
+# Each fuzz target runs for a fixed short time (FUZZ_SECONDS, 30 by default).
+FUZZ_SECONDS ?= 30
+test-fuzz:
+	cmake --preset fuzz -DTAMBORIX_FUZZ_SECONDS=$(FUZZ_SECONDS) >/dev/null
+	cmake --build --preset fuzz -j $(JOBS)
+	ctest --preset fuzz -j 2
 
 bench: build
 	scripts/run-benchmarks.sh

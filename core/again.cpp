@@ -3,6 +3,7 @@
 #include <cstring>
 #include <new>
 
+#include "core/numeric.h"
 #include "editor/again_editor.h"
 
 std::atomic<int32_t> sharedNoteLevel{0};
@@ -122,7 +123,9 @@ void AGain::resetEngine() {
     thruHoldSamples = 0;
 }
 
-void AGain::resume() { samplesPerMs = static_cast<double>(updateSampleRate()) / 1000.0; }
+// A rate that is no positive finite number (a host may set one) gives the
+// 44.1 kHz time base; see timeBaseFromRate.
+void AGain::resume() { samplesPerMs = timeBaseFromRate(updateSampleRate()); }
 
 // Held-back note-offs go out at the next block: the host's timeline may not
 // continue where it stopped.

@@ -15,6 +15,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libsndfile1-dev libstb-dev fonts-liberation2
   libx11-dev libxtst-dev xvfb
+  clang libclang-rt-14-dev
 )
 # Windows build (cross compiler, GoogleTest sources), Wine, and the hosts that
 # load the Linux plug-in in the tests (Ardour, Qtractor).
