@@ -85,8 +85,10 @@ void AGain::queueDiagnostic(int32_t code, int32_t value, int32_t extra) {
 VstInt32 AGain::processEvents(VstEvents* events) {
     if (!events || events->numEvents <= 0) return 1;
     int32_t level = loadSharedNoteLevel();
+    // The list is declared with two entries and really holds numEvents of them.
+    VstEvent* const* entries = events->events;
     for (VstInt32 i = 0; i < events->numEvents; ++i) {
-        const VstEvent* in = events->events[i];
+        const VstEvent* in = entries[i];
         if (!in || in->type != kVstMidiType) continue;
         if (eventCount >= kMaxQueuedEvents) continue;
         const VstMidiEvent& midi = *reinterpret_cast<const VstMidiEvent*>(in);

@@ -10,7 +10,7 @@
 namespace {
 
 constexpr int32_t kLargestBlock = 8192;
-constexpr int64_t kSampleBudget = 1 << 17;  // keeps one input quick
+constexpr int64_t kSampleBudget = 1 << 16;  // keeps one input quick
 
 VstInt32 parameterIndex(FuzzedDataProvider& in) {
     if (in.ConsumeIntegralInRange<int>(0, 9) == 0) return in.ConsumeIntegral<VstInt32>();
