@@ -64,7 +64,18 @@ inline double timeBaseFromRate(float rate) {
     return r / 1000.0;
 }
 
-// An input sample the engine can work with: infinities and NaN (which no
-// microphone makes, but hosts and broken plug-ins before this one do send)
-// read as silence.
-inline float finiteOrZero(float x) { return std::isfinite(x) ? x : 0.0f; }
+// The largest input magnitude the engine takes as it is: 2^122, about 5e36, far
+// beyond any audio. Above it the gain (at most 5), the slope (a difference of
+// two samples) and the growth measure (a sum of nine peak rises) could overflow
+// to infinity, and an infinite stroke level would hold back every later stroke
+// for good; limited to this bound, the loudest stroke has decayed below a drum's
+// level within a few seconds.
+constexpr float kLargestInput = 0x1p122f;
+
+// An input sample as the engine reads it: infinities and NaN (which no
+// microphone makes, but hosts and the plug-ins before this one do send) read as
+// silence, and magnitudes beyond kLargestInput are limited to it.
+inline float usableInput(float x) {
+    if (!std::isfinite(x)) return 0.0f;
+    return x > kLargestInput ? kLargestInput : (x < -kLargestInput ? -kLargestInput : x);
+}

@@ -25,10 +25,11 @@ void AGain::processReplacing(float** inputs, float** outputs, VstInt32 sampleFra
 
     for (VstInt32 i = 0; i < sampleFrames; ++i) {
         // Step 1: only the selected channel is read. A sample that is not a finite
-        // number reads as 0.0 before anything uses it: one infinity inside a stroke
-        // would otherwise become the last note level and stop detection for good.
+        // number reads as 0.0 before anything uses it, and an absurdly large one is
+        // limited: one infinity inside a stroke would otherwise become the last
+        // note level and stop detection for good.
         const float* channel = swapInputs ? in1 : in0;
-        const float x = channel ? finiteOrZero(channel[i]) : 0.0f;
+        const float x = channel ? usableInput(channel[i]) : 0.0f;
         processSample(x);
         if (out0) out0[i] = 0.0f;
         if (out1) out1[i] = 0.0f;

@@ -21,6 +21,8 @@ void checkEvents(const VstEvents* list) {
         const VstEvent* e = entries[i];
         if (!e) fail("null event in list", i);
         if (e->type != kVstMidiType) fail("non-MIDI event handed over", e->type);
+        if (e->deltaFrames < 0 || e->deltaFrames >= host().blockFrames)
+            fail("event outside the block", e->deltaFrames, host().blockFrames);
         VstMidiEvent m;
         std::memcpy(&m, e, sizeof m);
         if (m.reserved1 == 99) continue;  // MIDI thru: the host's own bytes, passed on
@@ -31,7 +33,6 @@ void checkEvents(const VstEvents* list) {
         if (note > 127) fail("note number", note);
         if (velocity < 1 || velocity > 127) fail("velocity", velocity, note);
         if (m.byteSize != static_cast<VstInt32>(sizeof(VstMidiEvent))) fail("byteSize", m.byteSize);
-        if (m.deltaFrames < 0) fail("negative deltaFrames", m.deltaFrames);
     }
     host().eventsSeen += list->numEvents;
 }

@@ -16,6 +16,8 @@ struct Host {
     VstIntPtr sampleRateAnswer = 44100;
     VstIntPtr blockSizeAnswer = 512;
     long eventsSeen = 0;
+    // Length of the block being processed: every event handed over lies in it.
+    VstInt32 blockFrames = 0;
 };
 
 Host& host();

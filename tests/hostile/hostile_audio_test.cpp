@@ -194,3 +194,29 @@ TEST(HostileAudio, MissingBuffers) {
     EXPECT_EQ(acc0[299], 0.5f);
     EXPECT_EQ(fx->blockPos, 300 - 256);  // processed in chunks of 256
 }
+
+// One stroke far beyond full scale (finite, but with the gain it would be
+// infinite) is a stroke like any other: it is sent at the top velocity, the
+// engine stays finite, and once its modelled decay has passed the drum's
+// strokes come out again, with Auto Input on and off.
+TEST(HostileAudio, StrokeFarBeyondFullScaleDecaysAway) {
+    for (bool autoInput : {false, true}) {
+        for (float peak : {1e20f, 1e38f, 3.4e38f}) {
+            FakeHost host;
+            auto fx = manualEffect(host);
+            fx->setParameter(kDebug, 0.0f);  // trigger notes only
+            if (autoInput) fx->setParameter(kCalInput, 1.0f);
+            host.run(*fx, drumTake(1, peak, 44100.0, 600.0, 300.0), 512);
+            const auto loud = host.notesOn();
+            ASSERT_FALSE(loud.empty()) << peak;
+            EXPECT_EQ(loud.front().event.midiData[2], 127) << peak;
+            expectEngineFinite(*fx);
+            host.run(*fx, silence(44100 * 5), 512);  // the modelled decay of the loud stroke
+            const size_t before = host.notesOn().size();
+            host.run(*fx, drumTake(5, 0.5f), 512);
+            EXPECT_EQ(host.notesOn().size() - before, 5u) << peak << " auto input " << autoInput;
+            expectEngineFinite(*fx);
+            expectValidMidi(host);
+        }
+    }
+}
