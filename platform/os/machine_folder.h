@@ -17,8 +17,9 @@ std::string machineDataFolder();
 // that exists already is left as it is; failures are ignored.
 void createSharedFolder(const std::filesystem::path& folder);
 
-// Opens an existing regular file for reading in text mode. Anything else (no
-// file, a folder, a pipe, a device) gives null; opening never blocks.
+// Opens an existing regular file for reading its bytes as they are (line ends
+// included). Anything else (no file, a folder, a pipe, a device) gives null;
+// opening never blocks.
 std::FILE* openRegularFileForReading(const std::filesystem::path& file);
 
 // Creates or replaces a regular file for writing in text mode, never through a

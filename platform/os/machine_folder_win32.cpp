@@ -28,7 +28,9 @@ bool plainOrMissing(const std::filesystem::path& file, bool mustExist) {
 
 std::FILE* openRegularFileForReading(const std::filesystem::path& file) {
     if (!plainOrMissing(file, true)) return nullptr;
-    return _wfsopen(file.c_str(), L"r", _SH_DENYNO);
+    // Binary: text mode would end the file at the first Ctrl-Z byte. The reader
+    // takes carriage returns before line ends itself.
+    return _wfsopen(file.c_str(), L"rb", _SH_DENYNO);
 }
 
 std::FILE* createSharedFileForWriting(const std::filesystem::path& file) {
