@@ -1,0 +1,149 @@
+#include "tools/render/refine/refine.h"
+
+#include "tools/render/refine/envelope.h"
+#include "tools/render/refine/features.h"
+#include "tools/render/refine/onset_function.h"
+#include "tools/render/refine/velocity_curve.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+struct Candidate {
+    long onset = 0;
+    AttackRise rise;
+    double brightness = 0.0;
+    int pluginNote = -1;  // the plug-in's note that belongs to this onset
+};
+
+long ms(double v, double rate) { return std::lround(v * rate / 1000.0); }
+
+// The level the take's loud strokes add in the core bands: a high share of
+// its clear onsets.
+float loudStrokeDb(const std::vector<Candidate>& cands, const RefineConstants& c) {
+    std::vector<float> strong;
+    for (const Candidate& k : cands)
+        if (k.rise.riseDb >= c.addStrength) strong.push_back(k.rise.addedCoreDb);
+    if (strong.empty()) return 0.0f;
+    const size_t q = static_cast<size_t>(c.loudPercentile * static_cast<double>(strong.size() - 1));
+    std::nth_element(strong.begin(), strong.begin() + static_cast<long>(q), strong.end());
+    return strong[q];
+}
+
+// The kick drum's bleed rises far more below the snare's lowest band than in
+// it, and is much smaller than the snare's own strokes.
+bool kickBleed(const Candidate& k, float loudDb, const RefineConstants& c) {
+    return k.rise.bandRiseDb[kKickBand] - k.rise.bandRiseDb[kLowBand] >= c.kickOverLowDb &&
+           k.rise.addedCoreDb < loudDb - c.kickBelowLoudDb;
+}
+
+// The hi-hat's bleed: brighter than any side-stick and small in the core bands.
+bool hatBleed(const Candidate& k, float loudDb, const RefineConstants& c) {
+    return k.brightness >= c.hatBrightHz && k.rise.addedCoreDb < loudDb - c.hatBelowLoudDb;
+}
+
+using Verdict = CandidateVerdict::Verdict;
+
+// Whether a candidate is a stroke: a clear rise of its own, or a weaker one
+// that the plug-in also heard; never bleed.
+Verdict judge(const Candidate& k, float loudDb, const RefineConstants& c) {
+    if (kickBleed(k, loudDb, c)) return Verdict::kick;
+    if (hatBleed(k, loudDb, c)) return Verdict::hiHat;
+    const bool seen = k.pluginNote >= 0;
+    if (k.rise.riseDb < (seen ? c.keepStrength : c.addStrength)) return Verdict::weak;
+    if (k.rise.addedCoreDb < loudDb - (seen ? c.keepBelowLoudDb : c.addBelowLoudDb)) return Verdict::small;
+    return Verdict::stroke;
+}
+
+}  // namespace
+
+std::vector<RefinedNote> refineNotes(const float* audio, size_t count, double rate,
+                                     const std::vector<PluginNote>& notes, const RefineSettings& s,
+                                     RefineReport* report, const RefineConstants& c) {
+    RefineReport r;
+    r.wantCandidates = report && report->wantCandidates;
+    std::vector<RefinedNote> out;
+    if (count == 0 || rate <= 0) {
+        r.dropped = static_cast<long>(notes.size());
+        if (report) *report = r;
+        return out;
+    }
+    const BandEnvelopes env = computeEnvelopes(audio, count, rate, c);
+    const OnsetFunction f = computeOnsetFunction(env, rate, c);
+    std::vector<Candidate> cands;
+    for (size_t k : pickCandidates(f, env, rate, c.pickStrength, c)) {
+        Candidate cand;
+        cand.onset = strokeOnset(audio, count, rate, env.frameEndSample(k), c);
+        cand.rise = measureAttack(env, k, rate, c);
+        cand.brightness = attackBrightness(audio, count, rate, cand.onset, c);
+        cands.push_back(cand);
+    }
+    const float loudDb = loudStrokeDb(cands, c);
+
+    // Each plug-in note belongs to the latest onset shortly before it (the
+    // plug-in decides a stroke after its first half-cycles). A second note on
+    // the same onset is a double trigger; a note without an onset is ring.
+    const long before = ms(c.noteBeforeOnsetMs, rate), after = ms(c.noteAfterOnsetMs, rate);
+    std::vector<int> order(notes.size());
+    for (size_t i = 0; i < notes.size(); ++i) order[i] = static_cast<int>(i);
+    std::sort(order.begin(), order.end(), [&](int a, int b) { return notes[a].sample < notes[b].sample; });
+    for (int i : order) {
+        const long t = notes[static_cast<size_t>(i)].sample;
+        int best = -1;
+        for (size_t j = 0; j < cands.size(); ++j) {
+            if (cands[j].onset > t + before) break;
+            if (cands[j].onset >= t - after) best = static_cast<int>(j);
+        }
+        if (best >= 0 && cands[static_cast<size_t>(best)].pluginNote < 0) cands[static_cast<size_t>(best)].pluginNote = i;
+    }
+
+    std::vector<Candidate> strokes;
+    const long mask = ms(c.maskMs, rate);
+    for (const Candidate& k : cands) {
+        Verdict v = judge(k, loudDb, c);
+        // A second swell of the same attack: soon after a much stronger onset.
+        if (v == Verdict::stroke && !strokes.empty() && k.onset - strokes.back().onset < mask &&
+            k.rise.riseDb < c.maskShare * strokes.back().rise.riseDb)
+            v = Verdict::sameAttack;
+        if (v == Verdict::stroke) strokes.push_back(k);
+        if (report && report->wantCandidates)
+            r.candidates.push_back({k.onset, k.rise.riseDb, loudDb - k.rise.addedCoreDb,
+                                    k.rise.bandRiseDb[kKickBand] - k.rise.bandRiseDb[kLowBand], k.brightness,
+                                    k.pluginNote >= 0, v});
+    }
+
+    std::vector<bool> noteUsed(notes.size(), false);
+    const long levelWindow = ms(c.levelWindowMs, rate), guard = ms(1.0, rate);
+    for (size_t i = 0; i < strokes.size(); ++i) {
+        const Candidate& k = strokes[i];
+        RefinedNote n;
+        n.sample = k.onset;
+        long limit = k.onset + levelWindow;
+        if (i + 1 < strokes.size()) limit = std::min(limit, std::max(k.onset + guard, strokes[i + 1].onset - guard));
+        n.level = strokeLevel(audio, count, k.onset, limit);
+        const bool seen = k.pluginNote >= 0;
+        const bool pluginSaid = seen && notes[static_cast<size_t>(k.pluginNote)].sideStick;
+        bool ss;
+        if (k.brightness >= c.sideStickAboveHz) ss = true;
+        else if (k.brightness <= c.hitBelowHz) ss = false;
+        else if (seen) ss = pluginSaid;
+        else ss = k.brightness >= 0.5 * (c.sideStickAboveHz + c.hitBelowHz);
+        if (!s.sideStickOn) ss = false;
+        n.sideStick = ss;
+        n.origin = seen ? RefinedNote::Origin::kept : RefinedNote::Origin::added;
+        if (seen) {
+            ++r.kept;
+            noteUsed[static_cast<size_t>(k.pluginNote)] = true;
+            if (ss != pluginSaid) ++r.reclassified;
+        } else {
+            ++r.added;
+        }
+        const VelocityMapping& m = ss ? s.sideStick : s.hit;
+        n.velocity = mapVelocity(n.level * (ss ? s.ssGain : s.inputGain), m.min, m.max, m.curve);
+        out.push_back(n);
+    }
+    r.dropped = static_cast<long>(std::count(noteUsed.begin(), noteUsed.end(), false));
+    if (report) *report = r;
+    return out;
+}

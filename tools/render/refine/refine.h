@@ -1,0 +1,61 @@
+// The offline refinement: with the whole take at hand, make the plug-in's
+// notes match the drummer's strokes. It keeps a note where the audio shows a
+// new rise of energy, drops a note that is only the ring of an earlier
+// stroke, adds a stroke the plug-in missed when the rise is clear on its own,
+// decides hit or side-stick from the attack's sound, places every note at its
+// stroke's onset and takes its velocity from the plug-in's own mapping.
+// Pure: audio and notes in, notes out.
+#pragma once
+
+#include "tools/render/refine/refine_constants.h"
+
+#include <cstddef>
+#include <vector>
+
+struct PluginNote {
+    long sample = 0;         // where the plug-in sent it
+    bool sideStick = false;  // sent on the side-stick note
+    int velocity = 0;
+};
+
+// One class's velocity settings, as the plug-in holds them.
+struct VelocityMapping {
+    int min = 1, max = 127;
+    float curve = 0.5f;
+};
+
+struct RefineSettings {
+    VelocityMapping hit, sideStick;
+    float inputGain = 1.0f;  // the level of a hit is the input times this
+    float ssGain = 1.0f;     // the level of a side-stick is the input times this
+    bool sideStickOn = true; // off: every stroke is a hit, as in the plug-in
+};
+
+struct RefinedNote {
+    enum class Origin { kept, added };
+    long sample = 0;  // the stroke's onset
+    bool sideStick = false;
+    int velocity = 1;
+    float level = 0.0f;  // the stroke's peak in the input
+    Origin origin = Origin::kept;
+};
+
+// Why each onset candidate became a stroke or not: for looking into a take.
+struct CandidateVerdict {
+    enum class Verdict { stroke, weak, small, kick, hiHat, sameAttack };
+    long onset = 0;
+    float riseDb = 0.0f, belowLoudDb = 0.0f, kickExcessDb = 0.0f;
+    double brightness = 0.0;
+    bool pluginNote = false;
+    Verdict verdict = Verdict::weak;
+};
+
+struct RefineReport {
+    long kept = 0, added = 0, dropped = 0, reclassified = 0;
+    std::vector<CandidateVerdict> candidates;  // filled when asked for
+    bool wantCandidates = false;
+};
+
+std::vector<RefinedNote> refineNotes(const float* audio, size_t count, double sampleRate,
+                                     const std::vector<PluginNote>& notes, const RefineSettings& settings,
+                                     RefineReport* report = nullptr, const RefineConstants& c = {});

@@ -1,0 +1,65 @@
+// Every number the offline refinement uses, in one place, with the reason for
+// its value. Tuned on the tuning part of the development corpus only.
+#pragma once
+
+struct RefineConstants {
+    // Envelope: energies of a few bands in frames of 2 ms, every 0.5 ms.
+    double hopMs = 0.5;
+    int framesPerWindow = 4;  // 4 hops = a 2 ms window
+    // Bands (Hz). Below kickBandHz lives the kick drum's bleed, above hatBandHz
+    // the hi-hat's; the snare's stroke and the side-stick's click sit between.
+    double kickBandHz = 150.0;
+    double lowBandHz = 250.0;
+    double midBandHz = 1000.0;
+    double highBandHz = 3000.0;
+    double hatBandHz = 7000.0;
+
+    // Onset function: the rise of each band's level over its own level a few
+    // milliseconds earlier. An attack reaches its peak within about 3 ms; the
+    // ring of an earlier stroke only decays, so it never rises by much.
+    double riseLagMs = 2.5;       // compare with the level from this long ago...
+    double riseSpanMs = 2.0;      // ...the loudest frame of a span that long
+    double noiseMarginDb = 6.0;   // levels count from this far above the band's noise floor
+    double noisePercentile = 0.1; // the take's quietest frames give the noise floor
+    double pickRadiusMs = 10.0;   // an onset is the strongest rise within this radius
+    double attackMs = 6.0;        // an attack's size: its loudest frame this soon after the onset
+    double pickStrength = 4.0;    // onset function value (dB) that makes a candidate
+    double addStrength = 14.0;    // summed attack rise (dB) that makes a stroke on its own
+    double keepStrength = 8.0;    // summed attack rise (dB) enough when the plug-in saw a note there
+    // Size: bleed of the kick and the hi-hat, and the stir of a ring, add
+    // little energy in the snare's core bands compared with the take's own
+    // strokes. A stroke must add at least this much below the loud strokes
+    // (the given share of the take's strong onsets, by added core energy).
+    double loudPercentile = 0.9;
+    double addBelowLoudDb = 26.0;
+    double keepBelowLoudDb = 32.0;
+    // Bleed. The kick rises far more below the snare's bands than in them; the
+    // hi-hat is brighter than any side-stick and small in the core bands.
+    double kickOverLowDb = 9.0;
+    double kickBelowLoudDb = 10.0;
+    double hatBrightHz = 6000.0;
+    double hatBelowLoudDb = 16.0;
+    // One attack can swell twice; a rise this soon after a much stronger
+    // onset is the same stroke (a flam's main stroke comes after its grace
+    // note and is the stronger one).
+    double maskMs = 25.0;
+    double maskShare = 0.4;
+
+    // The plug-in decides a stroke some half-cycles after its onset: its note
+    // belongs to an onset from this long before to shortly after it.
+    double noteBeforeOnsetMs = 5.0;
+    double noteAfterOnsetMs = 45.0;
+
+    // Placement: the onset is where the stroke's rise leaves the level before it.
+    double onsetSearchMs = 4.0;    // look back this far from the onset frame
+    double onsetFraction = 0.1;    // first sample at this share of the attack's peak
+
+    // Level: the stroke's peak over its first milliseconds, until the next onset.
+    double levelWindowMs = 15.0;
+
+    // Class: the attack's mean frequency over its first 2 ms (slope energy over
+    // signal energy, above the kick band). Side-sticks click far brighter.
+    double brightnessWindowMs = 2.0;
+    double sideStickAboveHz = 3400.0;  // clearly a side-stick
+    double hitBelowHz = 2900.0;        // clearly a head hit; between: the plug-in's answer
+};
