@@ -22,6 +22,7 @@ int main(int argc, char** argv) {
     }
     const std::string part = argv[2];
     bool dump = false, perTake = false;
+    std::string pluginDir;  // the plug-in's own notes: a renderer CSV per take (--refine off)
     RefineConstants c;
     struct Named {
         const char* name;
@@ -37,7 +38,7 @@ int main(int argc, char** argv) {
         {"sideStickAboveHz", &RefineConstants::sideStickAboveHz}, {"hitBelowHz", &RefineConstants::hitBelowHz},
         {"brightnessWindowMs", &RefineConstants::brightnessWindowMs}, {"hopMs", &RefineConstants::hopMs},
         {"attackMs", &RefineConstants::attackMs}, {"kickOverLowDb", &RefineConstants::kickOverLowDb}, {"kickBelowLoudDb", &RefineConstants::kickBelowLoudDb},
-        {"hatBrightHz", &RefineConstants::hatBrightHz}, {"hatBelowLoudDb", &RefineConstants::hatBelowLoudDb},
+        {"hatBrightHz", &RefineConstants::hatBrightHz}, {"hatBelowLoudDb", &RefineConstants::hatBelowLoudDb}, {"hatLowRiseDb", &RefineConstants::hatLowRiseDb},
         {"maskMs", &RefineConstants::maskMs}, {"kickBandHz", &RefineConstants::kickBandHz},
         {"lowBandHz", &RefineConstants::lowBandHz}, {"midBandHz", &RefineConstants::midBandHz},
         {"highBandHz", &RefineConstants::highBandHz}, {"hatBandHz", &RefineConstants::hatBandHz},
@@ -46,6 +47,7 @@ int main(int argc, char** argv) {
     for (int i = 3; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--dump") dump = true;
+        else if (a.rfind("--plugin-notes=", 0) == 0) pluginDir = a.substr(15);
         else if (a == "--per-take") perTake = true;
         else if (a.find('=') != std::string::npos) {
             const std::string key = a.substr(0, a.find('='));
@@ -75,9 +77,21 @@ int main(int argc, char** argv) {
             return 1;
         }
         RefineSettings s;
+        std::vector<PluginNote> plugin;
+        if (!pluginDir.empty()) {
+            CsvTable pn;
+            if (!readCsv(pluginDir + "/" + row[ct] + ".csv", pn, error)) {
+                std::fprintf(stderr, "%s\n", error.c_str());
+                return 1;
+            }
+            const int ps = pn.column("plugin_sample"), pc = pn.column("class"), pv = pn.column("velocity");
+            for (const auto& r2 : pn.rows)
+                plugin.push_back({std::atol(r2[ps].c_str()) - 1, r2[pc] == "side-stick", std::atoi(r2[pv].c_str())});
+            s.trustPluginClass = std::getenv("PROBE_TRUST_CLASS") != nullptr;
+        }
         RefineReport rep;
         rep.wantCandidates = std::getenv("PROBE_VERDICTS") != nullptr;
-        std::vector<RefinedNote> refined = refineNotes(take.samples.data(), take.samples.size(), take.sampleRate, {}, s, &rep, c);
+        std::vector<RefinedNote> refined = refineNotes(take.samples.data(), take.samples.size(), take.sampleRate, plugin, s, &rep, c);
         if (rep.wantCandidates) {
             static const char* names[] = {"stroke", "weak", "small", "kick", "hi-hat", "same-attack"};
             for (const CandidateVerdict& v : rep.candidates) {
@@ -86,9 +100,9 @@ int main(int argc, char** argv) {
                 for (const TruthStroke& s2 : truth)
                     if (std::labs(s2.sample - v.onset) < std::labs(bestD)) bestD = s2.sample - v.onset, t = &s2;
                 const bool isTrue = t && std::labs(bestD) < take.sampleRate * 0.005;
-                std::printf("VERDICT %s %s t=%.4f %s rise=%.1f below=%.1f kick=%.1f br=%.0f truth=%s\n", row[ct].c_str(),
+                std::printf("VERDICT %s %s t=%.4f %s rise=%.1f below=%.1f kick=%.1f low=%.1f br=%.0f truth=%s\n", row[ct].c_str(),
                             isTrue ? "TRUE " : "FALSE", v.onset / double(take.sampleRate), names[static_cast<int>(v.verdict)],
-                            v.riseDb, v.belowLoudDb, v.kickExcessDb, v.brightness, isTrue ? strokeClassName(t->cls) : "-");
+                            v.riseDb, v.belowLoudDb, v.kickExcessDb, v.lowRiseDb, v.brightness, isTrue ? strokeClassName(t->cls) : "-");
             }
         }
         std::vector<ScoredNote> notes;

@@ -65,6 +65,10 @@ void alignOnsets(const std::vector<float>& audio, double sampleRate, NoteList& n
     int64_t earliest = 0;
     for (Note& n : notes) {
         if (n.kind == StrokeClass::Other) continue;
+        if (n.aligned) {  // already placed at its onset by the refinement
+            earliest = std::max(n.decisionSample(), n.on) + 1;
+            continue;
+        }
         const int64_t onset = findOnset(audio, sampleRate, n.decisionSample(), earliest, settings);
         earliest = n.decisionSample() + 1;
         if (onset < 0) continue;

@@ -23,6 +23,9 @@ struct NoteContext {
     const std::vector<float>& readChannel;  // the input channel the plug-in listened to
     int hitNote = -1;                       // the plug-in's note numbers, -1 when unknown
     int sideStickNote = -1;
+    // The plug-in's parameter values (getParameter, by index) at the end of the
+    // take, when the plug-in is Tamborix; empty otherwise.
+    std::vector<float> parameters{};
 };
 
 enum class AlignMode { Onset, None };

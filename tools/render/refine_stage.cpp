@@ -1,10 +1,78 @@
-// The refinement hook. This build carries no refinement: notes pass unchanged.
+// The refinement stage: hands the take's audio and the plug-in's notes to the
+// refinement (tools/render/refine/) and turns its strokes back into notes.
 #include "tools/render/refine_stage.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/parameters.h"
+#include "tools/render/refine/refine.h"
 
 namespace render {
 
-bool refinementAvailable() { return false; }
+namespace {
 
-void refineNotes(const NoteContext&, NoteList&) {}
+// The plug-in reports a velocity bound v as (v - 1) / 126.
+int velocityBound(float reported) { return std::clamp(static_cast<int>(std::lround(reported * 126.0f + 1.0f)), 1, 127); }
+
+RefineSettings settingsFrom(const std::vector<float>& p) {
+    RefineSettings s;
+    if (p.size() < static_cast<size_t>(kNumParams)) return s;  // not Tamborix: its own defaults
+    s.hit = {velocityBound(p[kHitMin]), velocityBound(p[kHitMax]), p[kHitCurve]};
+    s.sideStick = {velocityBound(p[kSsMin]), velocityBound(p[kSsMax]), p[kSsCurve]};
+    s.inputGain = 1.0f + 4.0f * p[kGain1];   // reported as (gain - 1) / 4
+    s.ssGain = 1.0f + 11.0f * p[kSsScaler];  // reported as (gain - 1) / 11
+    s.sideStickOn = p[kSsOn] > 0.5f;
+    // While Auto Input is still on, the plug-in sends every stroke of positive
+    // polarity as a side-stick: its answer says nothing about the sound.
+    s.trustPluginClass = p[kCalInput] <= 0.5f;
+    return s;
+}
+
+}  // namespace
+
+bool refinementAvailable() { return true; }
+
+void refineNotes(const NoteContext& context, NoteList& notes) {
+    std::vector<PluginNote> strokes;
+    std::vector<const Note*> source;  // the note each stroke came from
+    NoteList others;
+    for (const Note& n : notes) {
+        if (n.kind == StrokeClass::Other) {
+            others.push_back(n);
+            continue;
+        }
+        strokes.push_back({n.decisionSample(), n.kind == StrokeClass::SideStick, n.velocity});
+        source.push_back(&n);
+    }
+    const std::vector<float>& audio = context.readChannel;
+    const RefineSettings settings = settingsFrom(context.parameters);
+    const std::vector<RefinedNote> refined =
+        ::refineNotes(audio.data(), audio.size(), context.take.sampleRate, strokes, settings);
+
+    // Notes keep the plug-in's length (note-off 50 ms after the note-on).
+    const int64_t length = std::llround(0.050 * context.take.sampleRate);
+    NoteList out;
+    for (const RefinedNote& r : refined) {
+        Note n;
+        n.on = r.sample;
+        n.off = r.sample + length;
+        // A kept note remembers where the plug-in sent it; an added one has no
+        // plug-in time (-1).
+        const Note* from = r.pluginNote >= 0 ? source[static_cast<size_t>(r.pluginNote)] : nullptr;
+        n.pluginOn = from ? from->pluginOn : -1;
+        n.pluginOff = from ? from->pluginOff : -1;
+        n.channel = from ? from->channel : 0;
+        n.kind = r.sideStick ? StrokeClass::SideStick : StrokeClass::Hit;
+        const int number = r.sideStick ? context.sideStickNote : context.hitNote;
+        n.note = static_cast<uint8_t>(number >= 0 ? number : (r.sideStick ? 37 : 38));
+        n.velocity = static_cast<uint8_t>(std::clamp(r.velocity, 1, 127));
+        n.aligned = true;
+        out.push_back(n);
+    }
+    out.insert(out.end(), others.begin(), others.end());
+    std::stable_sort(out.begin(), out.end(), [](const Note& a, const Note& b) { return a.on < b.on; });
+    notes = std::move(out);
+}
 
 }  // namespace render

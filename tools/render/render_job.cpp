@@ -190,6 +190,8 @@ TakeResult renderLoadedTake(const PluginModule& module, const PluginSetup& setup
     }
     NoteContext context{take, plugin->capture(), *read, noteNumber(*plugin, setup.hitNote),
                         noteNumber(*plugin, setup.sideStickNote)};
+    if (setup.tamborix)
+        for (int32_t i = 0; i < plugin->numParams(); ++i) context.parameters.push_back(plugin->getParameter(i));
     r.notes = runNoteStages(context, options.stages);
 
     auto write = [&](const std::string& path, const std::string& bytes) {

@@ -3,7 +3,7 @@
 #include "tools/render/refine/envelope.h"
 #include "tools/render/refine/features.h"
 #include "tools/render/refine/onset_function.h"
-#include "tools/render/refine/velocity_curve.h"
+#include "decision/velocity.h"
 
 #include <algorithm>
 #include <cmath>
@@ -38,9 +38,11 @@ bool kickBleed(const Candidate& k, float loudDb, const RefineConstants& c) {
            k.rise.addedCoreDb < loudDb - c.kickBelowLoudDb;
 }
 
-// The hi-hat's bleed: brighter than any side-stick and small in the core bands.
+// The hi-hat's bleed: brighter than any side-stick, small in the core bands,
+// and with hardly a rise in the low band, where a snare stroke's head sounds.
 bool hatBleed(const Candidate& k, float loudDb, const RefineConstants& c) {
-    return k.brightness >= c.hatBrightHz && k.rise.addedCoreDb < loudDb - c.hatBelowLoudDb;
+    return k.brightness >= c.hatBrightHz && k.rise.addedCoreDb < loudDb - c.hatBelowLoudDb &&
+           k.rise.bandRiseDb[kLowBand] < c.hatLowRiseDb;
 }
 
 using Verdict = CandidateVerdict::Verdict;
@@ -50,9 +52,12 @@ using Verdict = CandidateVerdict::Verdict;
 Verdict judge(const Candidate& k, float loudDb, const RefineConstants& c) {
     if (kickBleed(k, loudDb, c)) return Verdict::kick;
     if (hatBleed(k, loudDb, c)) return Verdict::hiHat;
+    // The plug-in's note lowers the bar; it never raises it.
     const bool seen = k.pluginNote >= 0;
-    if (k.rise.riseDb < (seen ? c.keepStrength : c.addStrength)) return Verdict::weak;
-    if (k.rise.addedCoreDb < loudDb - (seen ? c.keepBelowLoudDb : c.addBelowLoudDb)) return Verdict::small;
+    const double rise = seen ? std::min(c.keepStrength, c.addStrength) : c.addStrength;
+    const double below = seen ? std::max(c.keepBelowLoudDb, c.addBelowLoudDb) : c.addBelowLoudDb;
+    if (k.rise.riseDb < rise) return Verdict::weak;
+    if (k.rise.addedCoreDb < loudDb - below) return Verdict::small;
     return Verdict::stroke;
 }
 
@@ -109,7 +114,7 @@ std::vector<RefinedNote> refineNotes(const float* audio, size_t count, double ra
         if (v == Verdict::stroke) strokes.push_back(k);
         if (report && report->wantCandidates)
             r.candidates.push_back({k.onset, k.rise.riseDb, loudDb - k.rise.addedCoreDb,
-                                    k.rise.bandRiseDb[kKickBand] - k.rise.bandRiseDb[kLowBand], k.brightness,
+                                    k.rise.bandRiseDb[kKickBand] - k.rise.bandRiseDb[kLowBand], k.rise.bandRiseDb[kLowBand], k.brightness,
                                     k.pluginNote >= 0, v});
     }
 
@@ -127,11 +132,12 @@ std::vector<RefinedNote> refineNotes(const float* audio, size_t count, double ra
         bool ss;
         if (k.brightness >= c.sideStickAboveHz) ss = true;
         else if (k.brightness <= c.hitBelowHz) ss = false;
-        else if (seen) ss = pluginSaid;
+        else if (seen && s.trustPluginClass) ss = pluginSaid;
         else ss = k.brightness >= 0.5 * (c.sideStickAboveHz + c.hitBelowHz);
         if (!s.sideStickOn) ss = false;
         n.sideStick = ss;
         n.origin = seen ? RefinedNote::Origin::kept : RefinedNote::Origin::added;
+        n.pluginNote = k.pluginNote;
         if (seen) {
             ++r.kept;
             noteUsed[static_cast<size_t>(k.pluginNote)] = true;

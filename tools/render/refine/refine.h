@@ -29,6 +29,7 @@ struct RefineSettings {
     float inputGain = 1.0f;  // the level of a hit is the input times this
     float ssGain = 1.0f;     // the level of a side-stick is the input times this
     bool sideStickOn = true; // off: every stroke is a hit, as in the plug-in
+    bool trustPluginClass = true;  // the plug-in's hit/side-stick answer decides where the sound is ambiguous
 };
 
 struct RefinedNote {
@@ -38,13 +39,14 @@ struct RefinedNote {
     int velocity = 1;
     float level = 0.0f;  // the stroke's peak in the input
     Origin origin = Origin::kept;
+    int pluginNote = -1;  // a kept note: its index among the plug-in's notes
 };
 
 // Why each onset candidate became a stroke or not: for looking into a take.
 struct CandidateVerdict {
     enum class Verdict { stroke, weak, small, kick, hiHat, sameAttack };
     long onset = 0;
-    float riseDb = 0.0f, belowLoudDb = 0.0f, kickExcessDb = 0.0f;
+    float riseDb = 0.0f, belowLoudDb = 0.0f, kickExcessDb = 0.0f, lowRiseDb = 0.0f;
     double brightness = 0.0;
     bool pluginNote = false;
     Verdict verdict = Verdict::weak;

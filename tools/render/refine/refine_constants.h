@@ -25,7 +25,7 @@ struct RefineConstants {
     double attackMs = 6.0;        // an attack's size: its loudest frame this soon after the onset
     double pickStrength = 4.0;    // onset function value (dB) that makes a candidate
     double addStrength = 14.0;    // summed attack rise (dB) that makes a stroke on its own
-    double keepStrength = 8.0;    // summed attack rise (dB) enough when the plug-in saw a note there
+    double keepStrength = 13.0;   // summed attack rise (dB) enough when the plug-in saw a note there
     // Size: bleed of the kick and the hi-hat, and the stir of a ring, add
     // little energy in the snare's core bands compared with the take's own
     // strokes. A stroke must add at least this much below the loud strokes
@@ -34,11 +34,13 @@ struct RefineConstants {
     double addBelowLoudDb = 26.0;
     double keepBelowLoudDb = 32.0;
     // Bleed. The kick rises far more below the snare's bands than in them; the
-    // hi-hat is brighter than any side-stick and small in the core bands.
+    // hi-hat is brighter than any side-stick, small in the core bands and
+    // hardly rises in the low band, where the snare's head sounds.
     double kickOverLowDb = 9.0;
     double kickBelowLoudDb = 10.0;
     double hatBrightHz = 6000.0;
     double hatBelowLoudDb = 16.0;
+    double hatLowRiseDb = 14.0;
     // One attack can swell twice; a rise this soon after a much stronger
     // onset is the same stroke (a flam's main stroke comes after its grace
     // note and is the stronger one).
