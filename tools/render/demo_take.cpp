@@ -45,10 +45,11 @@ void addHit(std::vector<float>& out, int64_t at, float level, double sampleRate,
     }
 }
 
-// A side-stick: the stick's click on the rim (short lobes, gone in a few ms)
+// A side-stick: the stick's click on the rim (short lobes, gone in a few ms;
+// recorded side-sticks click around 4 kHz, far brighter than a head hit)
 // over a little of the shell's ring.
 void addSideStick(std::vector<float>& out, int64_t at, float level, double sampleRate) {
-    const double click = 1800.0, body = 140.0;
+    const double click = 4000.0, body = 140.0;
     const int64_t length = static_cast<int64_t>(0.2 * sampleRate);
     for (int64_t i = 0; i < length && at + i < static_cast<int64_t>(out.size()); ++i) {
         if (at + i < 0) continue;

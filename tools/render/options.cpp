@@ -52,7 +52,8 @@ Output:
   --ppq N                 MIDI ticks per quarter note (default: one tick per sample, at most 32767)
   --align onset|none      onset: move each note back to its stroke's onset in the audio (default);
                           none: keep the plug-in's own times. --events always holds the raw stream.
-  --refine on|off         offline refinement of the plug-in's notes (default off)
+  --refine on|off         offline refinement of the plug-in's notes (default on); off writes
+                          the plug-in's own notes
 
 Plug-in settings:
   --set NAME=VALUE        set a parameter before the take; NAME as --list-params shows it, or its

@@ -31,7 +31,7 @@ struct NoteContext {
 enum class AlignMode { Onset, None };
 
 struct StageOptions {
-    bool refine = false;               // --refine on|off
+    bool refine = true;                // --refine on|off
     AlignMode align = AlignMode::Onset; // --align onset|none
 };
 
