@@ -1,0 +1,186 @@
+// Peak tracking: valleys, lobe measurement, the growth measure and the onset.
+#include "detection_fixture.h"
+
+namespace {
+
+using PeakTracking = DetectionTest;
+
+TEST_F(PeakTracking, DipInsideAHalfCycleIsAValley) {
+    manualSettings(0.5f);  // no strokes
+    std::vector<float> signal(100, 0.0f);
+    for (float v : {0.1f, 0.3f, 0.2f, 0.25f, 0.4f}) signal.push_back(v);
+    run(signal);
+    EXPECT_EQ(fx->valleyPos[0], 3);  // where the level rises again
+    EXPECT_FLOAT_EQ(fx->valleyLevel[0], 0.25f);
+    EXPECT_EQ(fx->valleyPos[1], 0);
+}
+
+TEST_F(PeakTracking, OnlyTheFiveNewestValleysAreKept) {
+    manualSettings(0.5f);
+    std::vector<float> signal(100, 0.0f);
+    signal.push_back(0.5f);
+    for (int i = 0; i < 7; ++i) {
+        signal.push_back(0.2f);
+        signal.push_back(0.3f);  // valley at every second sample
+    }
+    run(signal);
+    const int32_t expected[5] = {14, 12, 10, 8, 6};
+    for (int k = 0; k < 5; ++k) EXPECT_EQ(fx->valleyPos[k], expected[k]) << k;
+}
+
+TEST_F(PeakTracking, SineHasNoValleysAndFullLobes) {
+    manualSettings(0.9f);
+    std::vector<float> signal;
+    appendSilence(signal, 100);
+    appendStroke(signal, std::vector<Lobe>(8, Lobe{25, 0.3f}), 1.0f);
+    signal.push_back(0.0f);
+    run(signal);
+    for (int k = 1; k < 8; ++k) EXPECT_EQ(fx->halfCycleLengths[k], 25) << k;
+}
+
+TEST_F(PeakTracking, DigitalSilenceIsACrossingEverySample) {
+    manualSettings();
+    run(silence(300));
+    EXPECT_EQ(fx->halfCycleSamples, 0);
+    for (int32_t length : fx->halfCycleLengths) EXPECT_EQ(length, 1);
+    for (float peak : fx->halfCyclePeaks) EXPECT_EQ(peak, 0.0f);
+}
+
+TEST_F(PeakTracking, SilenceDisarmsAutoInputAfterHalfASecond) {
+    fx->armed = true;
+    host.clear();
+    run(silence(22000));  // 499 ms
+    EXPECT_TRUE(fx->armed);
+    run(silence(200));
+    EXPECT_FALSE(fx->armed);
+}
+
+TEST_F(PeakTracking, GrowthMeasure) {
+    struct Case {
+        float peaks[11];  // entries 1 to 11 after the crossing, newest first
+        float growth;
+    };
+    const Case cases[] = {
+        {{0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f, 0.7f, 0.8f, 0.9f, 1.0f, 1.1f}, 0.0f},  // a decay
+        {{0.5f, 0.4f, 0.3f, 0.2f, 0.1f}, 0.9f},                                      // a swell out of silence
+        {{0.2f, 0.0f, 0.1f}, 0.2f},  // 0.1 to 0.2, and 0 to 0.1 two places older
+    };
+    manualSettings();
+    for (const auto& c : cases) {
+        // Before the crossing the newest peaks sit one place earlier.
+        for (int i = 0; i < 11; ++i) fx->halfCyclePeaks[i] = c.peaks[i];
+        fx->halfCyclePeaks[11] = fx->halfCyclePeaks[12] = fx->halfCyclePeaks[13] = 0.0f;
+        fx->strokeActive = false;
+        fx->handleZeroCrossing();
+        EXPECT_NEAR(fx->peakGrowth, c.growth, 1e-6);
+    }
+    // Inside a stroke the value from before the stroke is kept.
+    fx->strokeActive = true;
+    fx->halfCyclePeaks[0] = 1.0f;
+    fx->handleZeroCrossing();
+    EXPECT_NEAR(fx->peakGrowth, 0.2f, 1e-6);
+}
+
+TEST_F(PeakTracking, LobeStartAndEnd) {
+    manualSettings();
+    // A deep valley at position 10 moves the start up to it.
+    fx->valleyPos[0] = 10;
+    fx->valleyLevel[0] = 0.0f;
+    EXPECT_EQ(fx->lobeStart(40, 0.5f), 10);
+    // A shallow one leaves it near the crossing: (1 - 0.4 / 0.5) x 10 = 2.
+    fx->valleyLevel[0] = 0.4f;
+    EXPECT_EQ(fx->lobeStart(40, 0.5f), 1);  // 0.2 x 10 in float is just below 2
+    // A valley in the crossing sample itself is passed over.
+    fx->valleyPos[0] = 40;
+    fx->valleyPos[1] = 10;
+    fx->valleyLevel[1] = 0.0f;
+    EXPECT_EQ(fx->lobeStart(40, 0.5f), 10);
+    EXPECT_EQ(fx->lobeEnd(40, 0.5f, 10), 40);  // fewer than five valleys
+
+    // Five valleys, the newest in the crossing sample: the lobe ends early.
+    const int32_t positions[5] = {40, 30, 20, 15, 5};
+    for (int k = 0; k < 5; ++k) {
+        fx->valleyPos[k] = positions[k];
+        fx->valleyLevel[k] = 0.1f;
+    }
+    fx->valleyLevel[0] = 0.25f;
+    EXPECT_EQ(fx->lobeEnd(40, 0.5f, 0), 20);  // (1 - 0.5) x 40
+    EXPECT_EQ(fx->lobeEnd(40, 0.5f, 40), 40);  // start not before the end
+
+    // The first crossing after an onset: late onset in a loud half-cycle.
+    fx->strokeJustStarted = true;
+    fx->strokeStartPos = 20;
+    EXPECT_EQ(fx->lobeStart(40, 0.5f), 20);
+    EXPECT_FALSE(fx->strokeJustStarted);
+    // Early onset: the newest valley before it.
+    fx->strokeJustStarted = true;
+    fx->strokeStartPos = 12;
+    EXPECT_EQ(fx->lobeStart(40, 0.5f), 5);
+    // A soft half-cycle (not above five times the trigger level) uses the valley too.
+    fx->strokeJustStarted = true;
+    fx->strokeStartPos = 20;
+    EXPECT_EQ(fx->lobeStart(40, 0.06f), 15);
+}
+
+TEST_F(PeakTracking, OnsetNeedsALevelStrictlyAboveTheTriggerMovingAwayFromZero) {
+    manualSettings(0.01f);
+    fx->inputGain = 2.0f;
+    fx->noiseFloor = 0.0015f;
+    const float trigger = fx->thresh * fx->inputGain + fx->noiseFloor;
+    EXPECT_NEAR(trigger, 0.0215f, 1e-8);
+    const float above = std::nextafter(trigger, 1.0f);
+    fx->armed = true;
+    fx->samplesSinceNote = 5000;
+    fx->slope = 0.001f;
+    fx->detectOnset(trigger, trigger);
+    EXPECT_FALSE(fx->strokeActive);
+    fx->slope = -0.001f;
+    fx->detectOnset(above, above);  // falling back towards zero
+    EXPECT_FALSE(fx->strokeActive);
+    fx->slope = 0.001f;
+    fx->armed = false;
+    fx->detectOnset(above, above);
+    EXPECT_FALSE(fx->strokeActive);
+    fx->armed = true;
+    fx->halfCycleSamples = 7;
+    fx->detectOnset(above, above);
+    EXPECT_TRUE(fx->strokeActive);
+    EXPECT_TRUE(fx->strokeJustStarted);
+    EXPECT_EQ(fx->strokeStartPos, 7);
+    fx->sendQueuedEvents();
+    const auto notes = sentNotes(host);
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_EQ(notes[0].note, 2);
+    EXPECT_EQ(notes[0].velocity, 7);
+}
+
+TEST_F(PeakTracking, EndStrokeClearsTheStrokeAndRestartsTheClocks) {
+    manualSettings();
+    fx->strokeActive = true;
+    fx->strokePeak = 0.42f;
+    fx->strokeDirection = -1.0f;
+    fx->firstLobePeak = 0.2f;
+    fx->samplesSinceNote = fx->samplesSinceStroke = 999;
+    fx->strokeHalfCycles = fx->slowHalfCycles = fx->refLobe = 3;
+    fx->resplitDone = true;
+    fx->decaySlowCount = fx->decayFastCount = 2;
+    fx->lastNoteLevel = 0.3f;
+    fx->endStroke();
+    EXPECT_FALSE(fx->strokeActive);
+    EXPECT_EQ(fx->strokePeak, 0.0f);
+    EXPECT_EQ(fx->strokeDirection, 0.0f);
+    EXPECT_EQ(fx->firstLobePeak, 0.0f);
+    EXPECT_EQ(fx->samplesSinceNote, 0);
+    EXPECT_EQ(fx->samplesSinceStroke, 0);
+    EXPECT_EQ(fx->strokeHalfCycles + fx->slowHalfCycles + fx->refLobe, 0);
+    EXPECT_FALSE(fx->resplitDone);
+    EXPECT_EQ(fx->decaySlowCount + fx->decayFastCount, 0);
+    EXPECT_FLOAT_EQ(fx->lastNoteLevel, 0.3f);
+    fx->sendQueuedEvents();
+    const auto notes = sentNotes(host);
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_EQ(notes[0].note, 17);
+    EXPECT_EQ(notes[0].velocity, 42);
+}
+
+}  // namespace
