@@ -2,30 +2,72 @@
 // noise heard between strokes, the scan length from a peak soon after a stroke
 // that is louder than the stroke, and the hit decay from the ringing after it.
 // Every learned value goes out as automation, so the host records it.
+#include <algorithm>
 #include <cmath>
 
 #include "core/again.h"
 #include "core/numeric.h"
 #include "decision/diagnostic_codes.h"
 
+namespace {
+
+// The rule itself: the peaks in input units, their float sum in order, the mean
+// over all 14 slots, and the loudest against twice the mean.
+bool steadyByTheRule(const float (&peaks)[14], float gain, float& loudest) {
+    float sum = 0.0f;
+    loudest = 0.0f;
+    for (float peak : peaks) {
+        const float v = peak / gain;
+        sum += v;
+        if (v > loudest) loudest = v;
+    }
+    const float mean = sum / 14.0f;
+    return loudest / mean < 2.0f;
+}
+
+}  // namespace
+
 // After more than 500 ms of quiet the last 14 half-cycle peaks are noise: when
 // they are steady (none much above their mean), the loudest becomes the
 // threshold and detection is armed; silence disarms it. Inside a stroke the
 // peaks are the stroke's own ringing, which must not become the threshold.
+//
+// This runs at every zero crossing of the quiet, so it avoids the 14 divisions
+// and the serial sum where they cannot change the outcome: dividing by a
+// positive gain keeps the order, so the loudest is the largest raw peak divided
+// once, and the gain cancels from the ratio. The rule's float rounding moves the
+// ratio by about 1e-6; only a ratio within 1e-5 of the limit takes the exact path.
 void AGain::learnNoiseThreshold() {
     if (strokeActive) return;
     if (!(static_cast<double>(samplesSinceNote) / samplesPerMs > 500.0)) return;
 
     const float gain = inputGain;
-    float sum = 0.0f;
-    float loudest = 0.0f;
-    for (float peak : halfCyclePeaks) {
-        const float v = peak / gain;  // in input units
-        sum += v;
-        if (v > loudest) loudest = v;
+    const float* p = halfCyclePeaks;
+    const float largest = std::max(std::max(std::max(std::max(p[0], p[1]), std::max(p[2], p[3])),
+                                            std::max(std::max(p[4], p[5]), std::max(p[6], p[7]))),
+                                   std::max(std::max(std::max(p[8], p[9]), std::max(p[10], p[11])),
+                                            std::max(p[12], p[13])));
+    const bool ordinary = gain >= 1.0f && gain <= 5.0f && largest >= 0.0f && largest < 1e30f;
+
+    float loudest;
+    bool steady;
+    if (!ordinary) {
+        steady = steadyByTheRule(halfCyclePeaks, gain, loudest);
+    } else {
+        loudest = largest / gain;
+        steady = false;
+        if (toDouble(loudest) > 0.000001) {
+            double total = 0.0;
+            for (float peak : halfCyclePeaks) total += peak;
+            const double ratio = 14.0 * toDouble(largest) / total;
+            if (ratio < 2.0 * (1.0 - 1e-5))
+                steady = true;
+            else if (ratio <= 2.0 * (1.0 + 1e-5))
+                steady = steadyByTheRule(halfCyclePeaks, gain, loudest);
+        }
     }
-    const float mean = sum / 14.0f;
-    if (toDouble(loudest) > 0.000001 && loudest / mean < 2.0f) {
+
+    if (toDouble(loudest) > 0.000001 && steady) {
         setParameterAutomated(kThresh, loudest);
         armed = true;
     }
@@ -42,13 +84,6 @@ void AGain::learnScanLengthAndDecay() {
     const float tp = peakTime;
     const float p1 = halfCyclePeaks[1];
     const float last = lastNoteLevel;
-    const float th = thresh * inputGain;
-    const float nf = noiseFloor;
-    const float coeff = decayCoeff;
-    const float model = ::powf(2.71828f, tp * coeff) * last + th + nf;
-    const float below = model - p1;  // positive while the peak stays under the model
-    const float ratio = below / model;
-    const float rate = -::logf(p1 / last - th - nf) / tp;  // decay per ms the peak shows
 
     // A peak clearly louder than the stroke right after it: the stroke was
     // decided too soon, scan one half-cycle longer next time.
@@ -59,9 +94,23 @@ void AGain::learnScanLengthAndDecay() {
         return;
     }
 
+    // Without a stroke level or a peak time the measured rate is not a finite
+    // number in range, and nothing below can happen: skip the logarithm.
+    if (last == 0.0f || tp == 0.0f) return;
+    const float th = thresh * inputGain;
+    const float nf = noiseFloor;
+    const float coeff = decayCoeff;
+    const float model = ::powf(2.71828f, tp * coeff) * last + th + nf;
+    const float below = model - p1;  // positive while the peak stays under the model
+    const bool farAbove = below < 0.0f && std::fabs(toDouble(below)) > 0.015;
+    const bool farBelow = below > 0.0f && std::fabs(toDouble(below)) > 0.03;
+    if (!farAbove && !farBelow) return;
+    const float ratio = below / model;
+    const float rate = -::logf(p1 / last - th - nf) / tp;  // decay per ms the peak shows
+
     const bool plausibleRate = toDouble(rate) > 0.015 && toDouble(rate) < 0.1;
     // Ringing above the model: the drum decays more slowly; adopt its rate at once.
-    if (below < 0.0f && plausibleRate && std::fabs(toDouble(below)) > 0.015) {
+    if (farAbove && plausibleRate) {
         report(*this, diag::kDecayAboveModel, truncSaturated(p1 * 300.0f - model * 300.0f),
                truncSaturated(coeff * 1000.0f));
         if (std::fabs(toDouble(ratio)) > 0.2)
@@ -75,7 +124,7 @@ void AGain::learnScanLengthAndDecay() {
     }
     // Ringing well below the model for eleven peaks in a row: move a quarter of
     // the way towards the faster measured rate.
-    if (below > 0.0f && plausibleRate && std::fabs(toDouble(below)) > 0.03) {
+    if (farBelow && plausibleRate) {
         report(*this, diag::kDecayBelowModel, truncSaturated(model * 300.0f - p1 * 300.0f));
         if (std::fabs(toDouble(ratio)) > 0.3)
             ++decaySlowCount;

@@ -11,9 +11,13 @@
 namespace {
 
 // Newest-first history: everything moves one place older, entry 0 is free.
+// Copied through a buffer of fixed size, which compiles to a few vector moves
+// (an overlapping move would be a library call at every zero crossing).
 template <class T, size_t N>
 inline void shiftOlder(T (&history)[N]) {
-    std::memmove(&history[1], &history[0], (N - 1) * sizeof(T));
+    T older[N - 1];
+    std::memcpy(older, history, sizeof older);
+    std::memcpy(&history[1], older, sizeof older);
 }
 
 // B - A of two lobe positions without overflow (the positions are small in any
@@ -54,8 +58,10 @@ void AGain::handleZeroCrossing() {
     shiftOlder(halfCycleLengths);
     halfCycleLengths[0] = lobeLength(end, start);
     halfCycleSamples = 0;
-    std::memset(valleyPos, 0, sizeof valleyPos);
-    std::memset(valleyLevel, 0, sizeof valleyLevel);
+    if (valleyPos[0] != 0) {  // the slots fill from the front: empty when the first is
+        std::memset(valleyPos, 0, sizeof valleyPos);
+        std::memset(valleyLevel, 0, sizeof valleyLevel);
+    }
     shiftOlder(halfCyclePeaks);
     halfCyclePeaks[0] = 0.0f;
 
@@ -69,11 +75,19 @@ void AGain::handleZeroCrossing() {
         // Growth: the rises from each half-cycle peak to the next one of the same
         // polarity (two places newer). A ring-out gives 0, a swell or a burst that
         // began within the last eleven half-cycles a positive value.
-        float growth = 0.0f;
-        for (int i = 9; i >= 1; --i) {
-            const float rise = halfCyclePeaks[i] - halfCyclePeaks[i + 2];
-            if (rise > 0.0f) growth += rise;
+        // Summed oldest first; a fall adds an exact zero, so the branch-free form
+        // gives the same float sum. The rises are formed in one straight loop
+        // (which the compiler vectorises), the sum keeps its order.
+        const float* p = halfCyclePeaks;
+        float rises[8];
+        for (int i = 0; i < 8; ++i) {
+            const float r = p[i + 1] - p[i + 3];
+            rises[i] = r > 0.0f ? r : 0.0f;
         }
+        const float oldest = p[9] - p[11];
+        float growth = 0.0f;
+        growth += oldest > 0.0f ? oldest : 0.0f;
+        for (int i = 7; i >= 0; --i) growth += rises[i];
         peakGrowth = growth;
     }
 
@@ -92,6 +106,7 @@ int32_t AGain::lobeStart(int32_t n, float peak) {
     }
     // The newest valley before the crossing sample: a deep one moves the start up
     // to it, a shallow one leaves the start near the crossing.
+    if (valleyPos[0] == 0) return 0;  // no valley in this half-cycle
     for (int k = 0; k < 5; ++k) {
         if (valleyPos[k] != 0 && valleyPos[k] < n) {
             const float depth = 1.0f - valleyLevel[k] / peak;

@@ -1,0 +1,112 @@
+// processReplacing per sample at 44.1 kHz in blocks of 512, on digital silence,
+// steady noise at about -50 dBFS and dense strokes (sixteenths at 180 bpm of a
+// decaying burst, hits and side-sticks over the noise), each with the
+// diagnostic stream off and on. Reported: ns per sample and the real-time
+// factor (seconds of audio per second of processing on one core).
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <random>
+#include <vector>
+
+#include "core/again.h"
+
+namespace {
+
+constexpr int32_t kBlock = 512;
+constexpr double kRate = 44100.0;
+
+VstIntPtr VSTCALLBACK benchHost(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, void*, float) {
+    switch (opcode) {
+        case audioMasterVersion: return 2400;
+        case audioMasterGetSampleRate: return 44100;
+        case audioMasterProcessEvents: return 1;
+        default: return 0;
+    }
+}
+
+std::vector<float> noise(size_t n, float rms, uint32_t seed) {
+    std::mt19937 rng(seed);
+    std::normal_distribution<float> gauss(0.0f, rms);
+    std::vector<float> out(n);
+    for (auto& v : out) v = gauss(rng);
+    return out;
+}
+
+// Four seconds: noise underneath, a stroke every 83.3 ms. Even strokes are hits
+// (negative, ringing at 180 Hz), odd ones side-sticks (positive, a short sharp
+// first lobe, ringing at 700 Hz); levels cycle through soft to loud.
+std::vector<float> denseStrokes() {
+    std::vector<float> take = noise(static_cast<size_t>(4 * kRate), 0.00316f, 7);
+    const size_t spacing = static_cast<size_t>(kRate * 60.0 / 180.0 / 4.0);
+    for (size_t k = 0, at = 0; at + 4000 < take.size(); ++k, at += spacing) {
+        const bool hit = k % 2 == 0;
+        const double freq = hit ? 180.0 : 700.0;
+        const double level = 0.15 + 0.2 * static_cast<double>(k % 4);
+        const double decayPerSample = hit ? 1.0 / (0.012 * kRate) : 1.0 / (0.004 * kRate);
+        for (size_t i = 0; i < 3000; ++i) {
+            const double t = static_cast<double>(i);
+            const double v = level * std::exp(-t * decayPerSample) * std::sin(2.0 * M_PI * freq * t / kRate);
+            take[at + i] += static_cast<float>(hit ? -v : v);
+        }
+    }
+    return take;
+}
+
+enum Signal { kSilence, kNoise, kStrokes };
+
+const std::vector<float>& signalFor(Signal which) {
+    static const std::vector<float> silent(static_cast<size_t>(4 * kRate), 0.0f);
+    static const std::vector<float> steady = noise(static_cast<size_t>(4 * kRate), 0.00316f, 3);  // -50 dBFS
+    static const std::vector<float> strokes = denseStrokes();
+    return which == kSilence ? silent : which == kNoise ? steady : strokes;
+}
+
+void BM_ProcessReplacing(benchmark::State& state) {
+    const auto which = static_cast<Signal>(state.range(0));
+    const bool diagnostics = state.range(1) != 0;
+    const std::vector<float>& input = signalFor(which);
+
+    AGain fx(benchHost);
+    fx.dispatcher(effMainsChanged, 0, 1, nullptr, 0.0f);
+    fx.setParameter(kDefaultsApplied, 1.0f);  // no file access while measuring
+    fx.setParameter(kDebug, diagnostics ? 1.0f : 0.0f);
+
+    std::vector<float> zeros(kBlock, 0.0f), out0(kBlock), out1(kBlock);
+    float* outputs[2] = {out0.data(), out1.data()};
+    auto block = [&](size_t start) {
+        float* inputs[2] = {const_cast<float*>(input.data() + start), zeros.data()};
+        fx.processReplacing(inputs, outputs, kBlock);
+    };
+    // Half a second of steady noise first, so that Auto Input has armed detection.
+    const std::vector<float>& lead = signalFor(kNoise);
+    for (size_t start = 0; start + kBlock <= 44100; start += kBlock) {
+        float* inputs[2] = {const_cast<float*>(lead.data() + start), zeros.data()};
+        fx.processReplacing(inputs, outputs, kBlock);
+    }
+
+    size_t pos = 0;
+    int64_t samples = 0;
+    for (auto _ : state) {
+        block(pos);
+        pos += kBlock;
+        if (pos + kBlock > input.size()) pos = 0;
+        samples += kBlock;
+        benchmark::DoNotOptimize(out0.data());
+    }
+    state.SetItemsProcessed(samples);
+    state.counters["ns_per_sample"] =
+        benchmark::Counter(static_cast<double>(samples) * 1e-9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["realtime_x"] = benchmark::Counter(static_cast<double>(samples) / kRate, benchmark::Counter::kIsRate);
+}
+
+void signals(benchmark::internal::Benchmark* b) {
+    b->ArgNames({"signal", "debug"});
+    for (int debug : {0, 1})
+        for (int s : {kSilence, kNoise, kStrokes}) b->Args({s, debug});
+}
+
+}  // namespace
+
+BENCHMARK(BM_ProcessReplacing)->Apply(signals);
+BENCHMARK_MAIN();
