@@ -1,10 +1,14 @@
 #include "editor/again_editor.h"
 
+#include <string>
+#include <utility>
+
 #include "core/parameters.h"
 #include "editor/curve_view.h"
 #include "editor/custom_text_edit.h"
 #include "editor/editor_groups.h"
 #include "editor/editor_tags.h"
+#include "editor/note_text.h"
 #include "platform/gui/cbitmap.h"
 #include "platform/gui/cfontdesc.h"
 #include "platform/gui/cframe.h"
@@ -74,6 +78,9 @@ bool AGainEditor::open(void* ptr) {
     shadeView = makePicture(newFrame, {294, 43, 514, 257}, "lcdShade.png");
 
     frame = newFrame;
+    // Whatever was posted while closed is stale: the parameters are read afresh.
+    mailbox.clear();
+    windowOpen.store(true, std::memory_order_release);
     syncControls();
     hitLit = false;
     rimLit = false;
@@ -81,6 +88,9 @@ bool AGainEditor::open(void* ptr) {
 }
 
 void AGainEditor::close() {
+    // Posters stop first; they never touch a control, so releasing the views
+    // below cannot pull one from under a setParameter running elsewhere.
+    windowOpen.store(false, std::memory_order_release);
     CFrame* old = frame;
     frame = nullptr;
     if (old) old->forget();  // releases every view added to it
@@ -96,11 +106,145 @@ void AGainEditor::close() {
     AEffGUIEditor::close();
 }
 
-void AGainEditor::setParameter(VstInt32 /*index*/, float /*value*/) {
-    if (!frame) return;  // closed: changes are shown by the next open
+void AGainEditor::setParameter(VstInt32 index, float value) {
+    // The meter can arrive once per sample: a flag test and two stores.
+    if (!windowOpen.load(std::memory_order_relaxed)) return;  // closed: the next open reads the parameters
+    switch (index) {
+        case kGuiHit: mailbox.postLit(ParameterMailbox::Picture::Hit, value); break;
+        case kGuiSS: mailbox.postLit(ParameterMailbox::Picture::SideStick, value); break;
+        case kGuiRst: mailbox.postReset(); break;
+        case kDefaultsApplied:
+        case kPreset: break;
+        default: mailbox.post(index, value); break;  // 0..13, 17..19, 22; others are refused
+    }
 }
 
-void AGainEditor::valueChanged(CControl* /*control*/) {}
+void AGainEditor::applyPendingUpdates() {
+    if (!frame) return;
+    // Applying Auto Input can post a gain change; take it in the same idle.
+    for (int pass = 0; pass < 2; ++pass)
+        mailbox.drainValues([this](int index, float value) { applyParameter(index, value, false); });
+    const ParameterMailbox::PictureUpdate pictures = mailbox.takePictureUpdate();
+    if (pictures.light) {
+        if (pictures.which == ParameterMailbox::Picture::Hit)
+            showHit(pictures.value);
+        else
+            showRim(pictures.value);
+    }
+    if (pictures.reset) {
+        if (hitLit) {
+            hitPicture->setValue(0.0f);
+            hitLit = false;
+        }
+        if (rimLit) {
+            rimPicture->setValue(0.0f);
+            rimLit = false;
+        }
+    }
+}
+
+namespace {
+// Any stroke lights at least the first lit frame.
+float atLeastFirstLitFrame(float value) {
+    return value < 1.0f / 6.0f && value != 0.0f ? 2.0f / 11.0f : value;
+}
+}  // namespace
+
+void AGainEditor::showHit(float value) {
+    if (!frame) return;
+    value = atLeastFirstLitFrame(value);
+    if (rimLit) {
+        rimPicture->setValue(0.0f);
+        rimLit = false;
+    }
+    hitPicture->setValue(value);
+    hitLit = true;
+    idle();  // inside the idle already (the usual case) this does nothing: the repaint follows
+}
+
+void AGainEditor::showRim(float value) {
+    if (!frame) return;
+    value = atLeastFirstLitFrame(value);
+    if (hitLit) {
+        hitPicture->setValue(0.0f);
+        hitLit = false;
+    }
+    rimPicture->setValue(value);
+    rimLit = true;
+    idle();
+}
+
+namespace {
+// The parameter a control's tag stands for, or -1.
+VstInt32 parameterOfTag(int32_t tag) {
+    switch (tag) {
+        case kTagPhase: return kFlipPhase1;
+        case kTagSwap: return kSwap;
+        case kTagGain: return kGain1;
+        case kTagAutoInput: return kCalInput;
+        case kTagSaveDefault: return kSaveDefault;
+        case kTagReset: return kReset;
+        default: break;
+    }
+    for (const auto& [base, first] : {std::pair{kTagHitBase, kHitOn}, std::pair{kTagSsBase, kSsOn}})
+        if (tag > base && tag <= base + kTagNoteField) return first + (tag - base - kTagOn);
+    return -1;
+}
+}  // namespace
+
+void AGainEditor::valueChanged(CControl* control) {
+    if (!control || !effect) return;
+    const int32_t tag = control->getTag();
+    const float v = control->getValue();
+    switch (tag) {
+        case kTagGain:
+            effect->setParameterAutomated(kGain1, v);
+            // Moving the gain by hand ends Auto Input, except for the first
+            // move after Auto Input was switched on.
+            if (autoInputJustStarted)
+                autoInputJustStarted = false;
+            else
+                effect->setParameterAutomated(kCalInput, 0.0f);
+            return;
+        case kTagAutoInput:
+            if (v > 0.5f) {
+                autoInputJustStarted = true;
+                effect->setParameterAutomated(kGain1, 1.0f);
+            }
+            effect->setParameterAutomated(kCalInput, v);
+            return;
+        case kTagReset:
+            if (v > 0.5f) effect->setParameterAutomated(kReset, 1.0f);
+            return;
+        case kTagHitBase + kTagNoteField: applyNoteField(control, kHitNote); return;
+        case kTagSsBase + kTagNoteField: applyNoteField(control, kSsNote); return;
+        default: break;
+    }
+    const VstInt32 index = parameterOfTag(tag);
+    if (index >= 0) effect->setParameterAutomated(index, v);  // the clip lamp (tag 0) has none
+}
+
+void AGainEditor::applyNoteField(CControl* field, VstInt32 noteParameter) {
+    auto* text = static_cast<CTextLabel*>(field);
+    const int n = parseNoteNumber(text->getText());
+    if (n >= 1 && n <= 127) {
+        effect->setParameterAutomated(noteParameter, static_cast<float>(n) / 127.0f);
+        // The field is rewritten when the value comes back; show the plain number now.
+        text->setText(std::to_string(n).c_str());
+    } else {
+        text->setText(noteText(effect->getParameter(noteParameter)).c_str());
+    }
+}
+
+void AGainEditor::controlBeginEdit(CControl* control) {
+    const VstInt32 index = control ? parameterOfTag(control->getTag()) : -1;
+    if (effect && index >= 0) effect->beginEdit(index);
+}
+
+void AGainEditor::controlEndEdit(CControl* control) {
+    const VstInt32 index = control ? parameterOfTag(control->getTag()) : -1;
+    if (effect && index >= 0) effect->endEdit(index);
+}
 
 void AGainEditor::syncControls() {
     if (!frame || !effect) return;
@@ -112,7 +256,16 @@ void AGainEditor::applyParameter(VstInt32 index, float value, bool fromSync) {
     switch (index) {
         case kGain1: inputGroup->gainKnob->setValue(value); break;
         case kCalInput:
-            if (fromSync) autoInputButton->setValue(value);
+            if (fromSync) {
+                autoInputButton->setValue(value);
+            } else if (value > 0.5f && autoInputButton->getValue() < 0.5f) {
+                // Auto Input switched on elsewhere: it starts from full gain.
+                autoInputButton->setValue(1.0f);
+                autoInputJustStarted = true;
+                if (effect) effect->setParameterAutomated(kGain1, 1.0f);
+            } else if (value < 0.5f && autoInputButton->getValue() > 0.5f) {
+                autoInputButton->setValue(0.0f);
+            }
             break;
         case kFlipPhase1: inputGroup->phaseButton->setValue(value); break;
         case kSwap:
@@ -129,6 +282,10 @@ void AGainEditor::applyParameter(VstInt32 index, float value, bool fromSync) {
         case kSsCurve: group->setCurve(value); break;
         case kHitNote:
         case kSsNote: group->setNoteText(value); break;
+        case kGuiVU: inputGroup->levelMeter->setValue(value); break;
+        case kGuiClp: inputGroup->clipLamp->setValue(value); break;
+        case kSaveDefault: saveButton->setValue(0.0f); break;  // the request was served
+        case kReset: resetButton->setValue(0.0f); break;
         default: break;
     }
 }
