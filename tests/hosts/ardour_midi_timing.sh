@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# In a headless Ardour session (dummy audio back end, 48 kHz) the plug-in's notes
+# reach the next processor with their note-offs 50 ms (2400 samples) after their
+# note-ons, while the transport rolls: Ardour drops any event a plug-in hands it
+# past the end of the current cycle, and a note-off left there would hang until
+# the transport stops.
+# usage: ardour_midi_timing.sh SCANNER ARDOUR-LUA PLUGIN.so
+set -uo pipefail
+scanner=$1
+lua=$2
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/host_sandbox.sh" "$3"
+
+mkdir -p "$XDG_CONFIG_HOME/ardour7/scripts" "$XDG_CONFIG_HOME/ardour8/scripts"
+cp "$here/lua/stroke_source.lua" "$here/lua/midi_log.lua" "$XDG_CONFIG_HOME/ardour7/scripts/"
+cp "$here/lua/stroke_source.lua" "$here/lua/midi_log.lua" "$XDG_CONFIG_HOME/ardour8/scripts/"
+export LXVST_PATH="$sandbox/vst"
+LD_LIBRARY_PATH="$(dirname "$scanner")${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}" \
+  timeout 60 "$scanner" -f "$plugin" >/dev/null 2>&1
+report=$(cd "$sandbox" && timeout 120 "$lua" "$here/ardour_midi_timing.lua" 2>&1)
+
+expect "$report" '^rolled [0-9]+$' "the transport rolled"
+if grep -q 'skipped, not within range' <<<"$report"; then
+  fail "Ardour skipped events the plug-in handed it outside the cycle"
+fi
+# Pair each note-on with the next note-off of its note; every note that started
+# while rolling must end 2400 samples later, before the transport stopped.
+summary=$(grep '^event ' <<<"$report" | awk '
+  { split($2, a, "="); split($3, s, "="); split($4, n, "="); t = a[2]; note = n[2] }
+  s[2] == "90" { on[note] = t; ++ons; next }
+  s[2] == "80" && (note in on) { d = t - on[note]; delete on[note]; if (d == 2400) ++good; else ++bad }
+  END { printf "notes=%d good=%d bad=%d\n", ons, good, bad }')
+echo "$summary"
+expect "$summary" '^notes=([89]|[1-9][0-9]+) ' "the strokes came out as notes"
+expect "$summary" ' bad=0$' "every note-off 2400 samples after its note-on"
+[ $status -ne 0 ] && echo "$report" | grep -v '^  ' | head -40
+exit $status
