@@ -28,7 +28,7 @@ struct Random {
 // A head hit: the drum's fundamental (its first lobe is longer than 3 ms) with
 // an overtone, and the snare wires rattling in a moment later.
 void addHit(std::vector<float>& out, int64_t at, float level, double sampleRate, uint32_t seed) {
-    const double f = 140.0, tau = 0.060;
+    const double f = 140.0, tau = 0.020;
     const int64_t length = static_cast<int64_t>(0.5 * sampleRate);
     Random noise(seed);
     double wires = 0.0;
@@ -40,22 +40,23 @@ void addHit(std::vector<float>& out, int64_t at, float level, double sampleRate,
         // Wires: low-passed noise that swells in over 2 ms and dies in 80 ms.
         wires += 0.25 * (noise.between(-1.0, 1.0) - wires);
         const double swell = std::min(1.0, t / 0.002);
-        v += 0.08 * wires * swell * std::exp(-t / 0.080);
+        v += 0.08 * wires * swell * std::exp(-t / 0.040);
         out[static_cast<size_t>(at + i)] += static_cast<float>(level * v);
     }
 }
 
 // A side-stick: the stick's click on the rim (short lobes, gone in a few ms;
-// recorded side-sticks click around 4 kHz, far brighter than a head hit)
-// over a little of the shell's ring.
-void addSideStick(std::vector<float>& out, int64_t at, float level, double sampleRate) {
-    const double click = 4000.0, body = 140.0;
+// recorded side-sticks click around 4 kHz, far brighter than a head hit, at a
+// pitch that depends on where the stick meets the rim) over a little of the
+// shell's ring.
+void addSideStick(std::vector<float>& out, int64_t at, float level, double sampleRate, double click) {
+    const double body = 140.0;
     const int64_t length = static_cast<int64_t>(0.2 * sampleRate);
     for (int64_t i = 0; i < length && at + i < static_cast<int64_t>(out.size()); ++i) {
         if (at + i < 0) continue;
         const double t = i / sampleRate;
         const double v = std::sin(2 * kPi * click * t) * std::exp(-t / 0.002) +
-                         0.3 * std::sin(2 * kPi * body * t) * std::exp(-t / 0.020);
+                         0.3 * std::sin(2 * kPi * body * t) * std::exp(-t / 0.035);
         out[static_cast<size_t>(at + i)] += static_cast<float>(level * v);
     }
 }
@@ -100,18 +101,25 @@ DemoTake makeDemoTake(const DemoSettings& settings) {
     take.sampleRate = sr;
     take.fileChannels = settings.stereo ? 2 : 1;
     take.channel1.assign(static_cast<size_t>(frames), 0.0f);
-    // Room tone: mains hum with a little of its third harmonic.
+    // Room tone: mains hum with a little of its third harmonic, and some rumble.
+    // (Auto Input learns its threshold from steady half-cycles: broadband hiss
+    // loud enough to split the hum's half-cycles keeps it from arming.)
+    Random room(settings.seed + 17);
+    double rumble = 0.0;
+    const double rumbleCoefficient = 1.0 - std::exp(-2 * kPi * 150.0 / sr);
     for (int64_t i = 0; i < frames; ++i) {
         const double s = i / sr;
+        rumble += rumbleCoefficient * (room.between(-1.0, 1.0) - rumble);
         take.channel1[static_cast<size_t>(i)] =
-            static_cast<float>(0.0015 * std::sin(2 * kPi * 50.0 * s) + 0.0003 * std::sin(2 * kPi * 150.0 * s + 0.7));
+            static_cast<float>(0.0015 * std::sin(2 * kPi * 50.0 * s) + 0.0003 * std::sin(2 * kPi * 150.0 * s + 0.7) +
+                               0.002 * rumble);
     }
     uint32_t strokeSeed = settings.seed * 7919u;
     for (const KnownStroke& k : demo.strokes) {
         if (k.kind == StrokeClass::Hit)
             addHit(take.channel1, k.onset, k.level, sr, ++strokeSeed);
         else
-            addSideStick(take.channel1, k.onset, k.level, sr);
+            addSideStick(take.channel1, k.onset, k.level, sr, 3600.0 + 800.0 * random.uniform());
     }
     if (settings.stereo) {
         take.channel2.resize(take.channel1.size());

@@ -76,4 +76,17 @@ std::string eventsCsv(const Capture& capture) {
     return out;
 }
 
+std::string automationCsv(const Capture& capture, const std::vector<std::string>& names) {
+    std::string out = "sample,index,name,value\n";
+    for (const AutomationRecord& a : capture.automation) {
+        char value[32];
+        std::snprintf(value, sizeof value, "%.9g", a.value);
+        std::string name = a.index >= 0 && static_cast<size_t>(a.index) < names.size() ? names[static_cast<size_t>(a.index)] : "";
+        for (char& c : name)
+            if (c == ',' || c == '"') c = ' ';
+        out += std::to_string(a.sample) + "," + std::to_string(a.index) + "," + name + "," + value + "\n";
+    }
+    return out;
+}
+
 }  // namespace render

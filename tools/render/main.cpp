@@ -162,7 +162,8 @@ int runDemo(const PluginModule& module, const PluginSetup& baseSetup, Options op
                 "first %.1f s, then the groove plays %d hits and %d side-sticks.\n",
                 r.takeSeconds, demo.take.sampleRate, calibration, options.calibrateSeconds, hits, sideSticks);
     std::fputs(r.summary.c_str(), stdout);
-    std::fputs(describe(checkAgainstStrokes(r.notes, demo.strokes, demo.take.sampleRate)).c_str(), stdout);
+    std::fputs(describe(checkAgainstStrokes(r.notes, demo.strokes, demo.take.sampleRate),
+                        options.stages.align == AlignMode::Onset).c_str(), stdout);
     if (options.timing) printTiming(r);
     return 0;
 }

@@ -35,7 +35,13 @@ int64_t findOnset(const std::vector<float>& audio, double sampleRate, int64_t de
         if (i >= first) env[static_cast<size_t>(i - first)] = std::fabs(audio[static_cast<size_t>(window.front())]);
     }
 
-    const float floorLevel = *std::min_element(env.begin(), env.end());
+    const auto floorAt = std::min_element(env.begin(), env.end());
+    const float floorLevel = *floorAt;
+    // The background's own sample-to-sample movement, in the quietest window.
+    const int64_t floorEnd = first + (floorAt - env.begin());
+    float backgroundStep = 0.0f;
+    for (int64_t i = std::max<int64_t>(lo + 1, floorEnd - h + 1); i <= floorEnd; ++i)
+        backgroundStep = std::max(backgroundStep, std::fabs(audio[static_cast<size_t>(i)] - audio[static_cast<size_t>(i - 1)]));
     const float top = env.back();
     const float rise = top - floorLevel;
     if (!(rise > 0.0f)) return -1;
@@ -53,10 +59,13 @@ int64_t findOnset(const std::vector<float>& audio, double sampleRate, int64_t de
     if (quiet < 0 || quiet >= d) return -1;
     const int64_t s0 = quiet + 1;
 
-    const int sign = signOf(audio[static_cast<size_t>(s0)]);
-    const int64_t limit = std::max(lo, s0 - samplesFor(settings.zeroSearchMs, sampleRate));
+    const float direction = static_cast<float>(signOf(audio[static_cast<size_t>(s0)]));
+    const float minStep = settings.slopeFactor * backgroundStep;
+    const int64_t limit = std::max(lo + 1, s0 - samplesFor(settings.backMs, sampleRate));
     int64_t onset = s0;
-    while (onset - 1 >= limit && signOf(audio[static_cast<size_t>(onset - 1)]) == sign) --onset;
+    while (onset > limit &&
+           (audio[static_cast<size_t>(onset)] - audio[static_cast<size_t>(onset - 1)]) * direction > minStep)
+        --onset;
     return onset;
 }
 

@@ -14,8 +14,10 @@
 //      second term at most half the rise (e(d) - floor) / 2;
 //   4. the rise starts at s0, the first sample after the last n <= d whose
 //      envelope is still at or below L;
-//   5. the onset is the first sample of the half-cycle that holds s0: walk
-//      back from s0 while the sign stays the same, at most zeroSearchMs.
+//   5. the onset is where that rise began: walk back from s0 while each step
+//      still moves away from the floor (in the direction of x[s0]) by more
+//      than slopeFactor times the largest step of the quiet window around the
+//      floor, at most backMs; the onset is the sample the rise starts from.
 // A note whose range has no quiet point keeps the plug-in's time
 // (Note::aligned stays false). The note-off moves with the note-on, so the
 // note keeps its length.
@@ -33,7 +35,8 @@ struct OnsetAlignSettings {
     double envelopeMs = 4.0;
     float floorFactor = 2.0f;
     float riseFraction = 0.05f;
-    double zeroSearchMs = 1.0;
+    float slopeFactor = 2.0f;
+    double backMs = 1.0;
 };
 
 // Returns the onset sample for a stroke decided at `decision`, or -1 if none

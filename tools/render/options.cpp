@@ -44,6 +44,8 @@ Output:
   --json FILE             also write the notes as JSON
   --events FILE.csv       every event exactly as the plug-in handed it over:
                           sample,status,data1,data2,offvel,reserved1 (sample = block start + deltaFrames)
+  --automation FILE.csv   every parameter change the plug-in reported (what Auto Input learned):
+                          sample,index,name,value (sample = start of the block)
   --plot FILE.png         the waveform with every note on it (hits orange, side-sticks blue,
                           height = velocity)
                           With several takes, write % in these names for the take's name:
@@ -159,6 +161,8 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
             ok = value(o.notesJson);
         } else if (arg == "--events") {
             ok = value(o.eventsCsv);
+        } else if (arg == "--automation") {
+            ok = value(o.automationCsv);
         } else if (arg == "--plot") {
             ok = value(o.plot);
         } else if (arg == "--set") {
@@ -237,7 +241,7 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
         error = "-o names one MIDI file, but there are " + std::to_string(takes) + " takes";
         return false;
     }
-    for (const auto* named : {&o.notesCsv, &o.notesJson, &o.eventsCsv, &o.plot}) {
+    for (const auto* named : {&o.notesCsv, &o.notesJson, &o.eventsCsv, &o.automationCsv, &o.plot}) {
         if (takes > 1 && !named->empty() && named->find('%') == std::string::npos) {
             error = "\"" + *named + "\" names one file, but there are " + std::to_string(takes) +
                     " takes: write % for the take's name, e.g. %.csv";

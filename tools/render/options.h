@@ -14,6 +14,7 @@ struct Options {
     std::string notesCsv;     // --csv
     std::string notesJson;    // --json
     std::string eventsCsv;    // --events
+    std::string automationCsv; // --automation
     std::string plot;         // --plot
     std::vector<std::string> settings;  // --set NAME=VALUE, in order
     std::string pluginPath;   // --plugin; empty: the TamborixFREE file built beside the tool

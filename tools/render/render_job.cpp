@@ -91,6 +91,7 @@ TakeOutputs outputsFor(const Options& options, const std::string& takePath) {
     out.notesCsv = expandPattern(options.notesCsv, takePath);
     out.notesJson = expandPattern(options.notesJson, takePath);
     out.eventsCsv = expandPattern(options.eventsCsv, takePath);
+    out.automationCsv = expandPattern(options.automationCsv, takePath);
     out.plot = expandPattern(options.plot, takePath);
     return out;
 }
@@ -209,6 +210,11 @@ TakeResult renderLoadedTake(const PluginModule& module, const PluginSetup& setup
     if (!outputs.notesCsv.empty()) write(outputs.notesCsv, notesCsv(r.notes, take.sampleRate));
     if (!outputs.notesJson.empty()) write(outputs.notesJson, notesJson(r.notes, take.sampleRate, take.name));
     if (!outputs.eventsCsv.empty()) write(outputs.eventsCsv, eventsCsv(plugin->capture()));
+    if (!outputs.automationCsv.empty()) {
+        std::vector<std::string> names;
+        for (int32_t i = 0; i < plugin->numParams(); ++i) names.push_back(plugin->paramName(i));
+        write(outputs.automationCsv, automationCsv(plugin->capture(), names));
+    }
     if (!outputs.plot.empty() && r.error.empty()) {
         std::string why;
         if (!writePlot(outputs.plot, drawPlot(*read, take.sampleRate, r.notes), why)) r.error = outputs.plot + ": " + why;

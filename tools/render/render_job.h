@@ -28,7 +28,7 @@ struct PluginSetup {
 bool preparePluginSetup(const PluginModule& module, const Options& options, PluginSetup& setup, std::string& error);
 
 struct TakeOutputs {
-    std::string midi, notesCsv, notesJson, eventsCsv, plot;
+    std::string midi, notesCsv, notesJson, eventsCsv, automationCsv, plot;
 };
 TakeOutputs outputsFor(const Options& options, const std::string& takePath);
 

@@ -88,7 +88,7 @@ SelfCheck checkAgainstStrokes(const NoteList& notes, const std::vector<KnownStro
     return c;
 }
 
-std::string describe(const SelfCheck& c) {
+std::string describe(const SelfCheck& c, bool aligned) {
     char buf[1024];
     auto pct = [](int a, int b) { return b ? 100.0 * a / b : 0.0; };
     std::snprintf(buf, sizeof buf,
@@ -97,10 +97,11 @@ std::string describe(const SelfCheck& c) {
                   "  class           %d of %d right (%.1f%%): hits %d/%d, side-sticks %d/%d\n"
                   "  velocity order  %d of %d same-class pairs follow the stroke levels (%.1f%%)\n"
                   "  timing          |note-on - onset|: plug-in median %.2f ms, p95 %.2f ms; "
-                  "aligned median %.2f ms, p95 %.2f ms\n",
+                  "%s median %.2f ms, p95 %.2f ms\n",
                   c.strokes, c.matched, c.missed, c.extra, c.classRight, c.matched, pct(c.classRight, c.matched),
                   c.hitsRight, c.hits, c.sideSticksRight, c.sideSticks, c.orderedPairs, c.pairs,
-                  pct(c.orderedPairs, c.pairs), c.plugin.medianMs, c.plugin.p95Ms, c.aligned.medianMs, c.aligned.p95Ms);
+                  pct(c.orderedPairs, c.pairs), c.plugin.medianMs, c.plugin.p95Ms,
+                  aligned ? "aligned to onsets" : "written (--align none)", c.aligned.medianMs, c.aligned.p95Ms);
     return buf;
 }
 

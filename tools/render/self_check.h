@@ -29,7 +29,7 @@ struct SelfCheck {
 SelfCheck checkAgainstStrokes(const NoteList& notes, const std::vector<KnownStroke>& strokes, double sampleRate,
                               double windowMs = 60.0);
 
-std::string describe(const SelfCheck& check);
+std::string describe(const SelfCheck& check, bool aligned = true);
 
 OffsetStats offsetStats(std::vector<double> offsetsMs);
 
