@@ -193,7 +193,8 @@ int main(int argc, char** argv) {
     }
 
     PluginSetup setup;
-    if (!preparePluginSetup(*module, options, setup, error)) return fail(error, kUsageError);
+    bool usage = false;
+    if (!preparePluginSetup(*module, options, setup, error, usage)) return fail(error, usage ? kUsageError : kFailed);
     if (options.demo) return runDemo(*module, setup, options);
 
     // Batch: workers take the next file in turn; results are printed in input order.

@@ -44,7 +44,8 @@ int64_t findOnset(const std::vector<float>& audio, double sampleRate, int64_t de
         backgroundStep = std::max(backgroundStep, std::fabs(audio[static_cast<size_t>(i)] - audio[static_cast<size_t>(i - 1)]));
     const float top = env.back();
     const float rise = top - floorLevel;
-    if (!(rise > 0.0f)) return -1;
+    // A stroke has to rise clearly out of the floor to have an onset.
+    if (!(top > settings.floorFactor * floorLevel) || !(rise > 0.0f)) return -1;
     const float margin = std::max(settings.riseFraction * rise,
                                   std::min((settings.floorFactor - 1.0f) * floorLevel, 0.5f * rise));
     const float level = floorLevel + margin;

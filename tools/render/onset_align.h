@@ -18,7 +18,8 @@
 //      still moves away from the floor (in the direction of x[s0]) by more
 //      than slopeFactor times the largest step of the quiet window around the
 //      floor, at most backMs; the onset is the sample the rise starts from.
-// A note whose range has no quiet point keeps the plug-in's time
+// A note whose envelope at d is not floorFactor times the floor, or whose
+// range has no quiet point, keeps the plug-in's time
 // (Note::aligned stays false). The note-off moves with the note-on, so the
 // note keeps its length.
 #pragma once

@@ -254,7 +254,8 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
 std::string replaceExtension(const std::string& path, const std::string& extension) {
     const size_t slash = path.find_last_of("/\\");
     const size_t dot = path.rfind('.');
-    const bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash + 1);
+    const size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+    const bool hasExtension = dot != std::string::npos && dot > nameStart;
     return (hasExtension ? path.substr(0, dot) : path) + extension;
 }
 

@@ -115,7 +115,10 @@ bool resolveSetting(HostedPlugin& probe, const std::string& spec, ParameterSetti
     if (word == "on" || word == "off") {
         const float v = word == "on" ? 1.0f : 0.0f;
         probe.setParameter(index, v);
-        if (lower(trim(probe.paramDisplay(index))) != word) {
+        // A switch shows On/Off; a parameter that shows nothing (a request
+        // button) takes them as 1 and 0.
+        const std::string shown = lower(trim(probe.paramDisplay(index)));
+        if (shown != word && !shown.empty()) {
             error = shownName + " is not a switch: it does not take " + quoted(text);
             return false;
         }
@@ -164,7 +167,7 @@ bool resolveSetting(HostedPlugin& probe, const std::string& spec, ParameterSetti
         if (m == a || m == b) break;
         const auto s = shownNumber(probe, index, m);
         if (!s) break;
-        if (rising ? *s >= *target - tolerance : *s <= *target + tolerance)
+        if (rising ? *s >= *target : *s <= *target)
             b = m;
         else
             a = m;
@@ -189,6 +192,8 @@ std::string listParameters(const HostedPlugin& plugin) {
         std::string value = trim(plugin.paramDisplay(i));
         const std::string label = trim(plugin.paramLabel(i));
         if (!value.empty() && !label.empty()) value += " " + label;
+        if (lower(label) == "note")
+            value += " (" + std::to_string(static_cast<int>(std::lround(plugin.getParameter(i) * 127.0f))) + ")";
         if (value.empty()) value = "(" + formatValue(plugin.getParameter(i)) + ")";
         std::snprintf(line, sizeof line, "%5d  %-12s  %s\n", i, name.empty() ? "-" : name.c_str(), value.c_str());
         out += line;

@@ -47,7 +47,9 @@ std::string classSummary(const NoteList& notes, StrokeClass kind, const char* on
 
 }  // namespace
 
-bool preparePluginSetup(const PluginModule& module, const Options& options, PluginSetup& setup, std::string& error) {
+bool preparePluginSetup(const PluginModule& module, const Options& options, PluginSetup& setup, std::string& error,
+                        bool& usage) {
+    usage = false;
     HostSettings probeSettings;
     probeSettings.record = false;
     probeSettings.blockSize = options.blockSize;
@@ -56,6 +58,7 @@ bool preparePluginSetup(const PluginModule& module, const Options& options, Plug
         error = module.path() + ": " + error;
         return false;
     }
+    usage = true;
     setup.tamborix = probe->uniqueId() == fourCharCode('K', 'B', 'R', 'W');
     setup.autoInput = indexByName(*probe, "Auto Input");
     setup.hitNote = indexByName(*probe, "Hit Note");
@@ -136,9 +139,9 @@ TakeResult renderLoadedTake(const PluginModule& module, const PluginSetup& setup
     if (setup.tamborix && options.useDefaults) {
         // Let the plug-in's startup check load the user defaults now, so that
         // --set applies on top of them rather than being replaced later.
-        const std::vector<float> quiet(static_cast<size_t>(options.blockSize), 0.0f);
+        const std::vector<float> preroll(static_cast<size_t>(options.blockSize), 0.0f);
         for (int32_t done = 0; done < kDefaultsPreroll; done += options.blockSize)
-            plugin->process(quiet.data(), quiet.data(), std::min(options.blockSize, kDefaultsPreroll - done));
+            plugin->process(preroll.data(), preroll.data(), std::min(options.blockSize, kDefaultsPreroll - done));
         plugin->restartTimeline();
     }
     for (const ParameterSetting& s : setup.settings) plugin->setParameter(s.index, s.value);
@@ -173,6 +176,12 @@ TakeResult renderLoadedTake(const PluginModule& module, const PluginSetup& setup
         }
     }
     if (progress) progress->framesDone += frames - reported;
+    // The plug-in hands an event over in the block that holds its time, so a
+    // note-off 50 ms after a note-on near the end needs blocks past the take.
+    const std::vector<float> quiet(static_cast<size_t>(options.blockSize), 0.0f);
+    const auto tail = static_cast<int64_t>(kTailSeconds * take.sampleRate);
+    for (int64_t done = 0; done < tail; done += options.blockSize)
+        plugin->process(quiet.data(), quiet.data(), static_cast<int32_t>(std::min<int64_t>(options.blockSize, tail - done)));
     plugin->suspend();
     r.pluginSeconds = plugin->pluginSeconds();
 

@@ -25,7 +25,10 @@ struct PluginSetup {
     bool tamborix = false;   // our plug-in: its hidden parameter 20 guards the defaults file
 };
 
-bool preparePluginSetup(const PluginModule& module, const Options& options, PluginSetup& setup, std::string& error);
+// `usage` tells a bad command line (an unknown name, a value out of range)
+// from a plug-in that cannot be used.
+bool preparePluginSetup(const PluginModule& module, const Options& options, PluginSetup& setup, std::string& error,
+                        bool& usage);
 
 struct TakeOutputs {
     std::string midi, notesCsv, notesJson, eventsCsv, automationCsv, plot;
@@ -54,6 +57,8 @@ struct TakeResult {
 constexpr int32_t kDefaultsAppliedIndex = 20;
 // More than 1000 samples of quiet let the plug-in's startup check run.
 constexpr int32_t kDefaultsPreroll = 1100;
+// Silence after the take, for events timed past its end (note-offs).
+constexpr double kTailSeconds = 0.2;
 
 TakeResult renderTake(const PluginModule& module, const PluginSetup& setup, const Options& options,
                       const std::string& path, Progress* progress);
