@@ -49,7 +49,9 @@ struct Workspace : ::testing::Test {
     std::string path(const std::string& name) const { return (dir / name).string(); }
 
     Result run(const std::vector<std::string>& args) const {
-        std::string cmd = "cd " + quote(dir.string()) + " && " + quote(TAMBORIX_RENDER_PATH);
+        // The program's temporary files go to the workspace too.
+        std::string cmd = "cd " + quote(dir.string()) + " && TMPDIR=" + quote(dir.string()) + " " +
+                          quote(TAMBORIX_RENDER_PATH);
         for (const auto& a : args) cmd += " " + quote(a);
         cmd += " >" + quote(path("stdout.txt")) + " 2>" + quote(path("stderr.txt"));
         Result r;
@@ -136,11 +138,11 @@ std::vector<MidiNote> notesOf(const SmfFile& f, double rate) {
 
 }  // namespace
 
-// With --align none the file holds the plug-in's own times: each note-on and
-// note-off lands on exactly the sample of the event the plug-in handed over.
+// With the note stages off the file holds the plug-in's own times: each note-on
+// and note-off lands on exactly the sample of the event the plug-in handed over.
 TEST_F(Workspace, MidiFileHoldsThePluginsEventTimesToTheSample) {
     const DemoTake demo = writeTake("take.wav", 6.0);
-    const Result r = run({"--calibrate", seconds(demo.calibrateSeconds), "--align", "none", "--events", "raw.csv",
+    const Result r = run({"--calibrate", seconds(demo.calibrateSeconds), "--align", "none", "--refine", "off", "--events", "raw.csv",
                        "--block", "300", "take.wav"});
     ASSERT_EQ(r.status, 0) << r.err;
     const auto notes = notesOf(readMidi(path("take.mid")), 44100);
@@ -200,13 +202,13 @@ TEST_F(Workspace, SampleRateAndSecondChannelReachThePlugin) {
 
 TEST_F(Workspace, AutoInputLeftOnSendsSideSticksAndSaysSo) {
     writeTake("take.wav", 3.0);
-    const Result r = run({"take.wav"});
+    const Result r = run({"--refine", "off", "take.wav"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.err.find("Auto Input stays on"), std::string::npos) << r.err;
     const auto notes = notesOf(readMidi(path("take.mid")), 44100);
     ASSERT_FALSE(notes.empty());
     for (const MidiNote& n : notes) EXPECT_EQ(n.note, 37);
-    EXPECT_EQ(run({"--quiet", "take.wav"}).err, "");
+    EXPECT_EQ(run({"--quiet", "--refine", "off", "take.wav"}).err, "");
 }
 
 // Takes rendered side by side do not hear each other (each has its own copy of
@@ -231,7 +233,7 @@ TEST_F(Workspace, BatchRendersInParallelLikeOneAtATime) {
         EXPECT_EQ(slurp(dir / (std::string(n) + ".mid")), slurp(dir / (std::string(n) + ".parallel.mid"))) << n;
     }
     // No copies of the plug-in are left in the temporary folder.
-    for (const auto& entry : fs::directory_iterator(fs::temp_directory_path()))
+    for (const auto& entry : fs::directory_iterator(dir))
         EXPECT_EQ(entry.path().filename().string().rfind("tamborix-render-", 0), std::string::npos) << entry.path();
 }
 
@@ -260,7 +262,7 @@ TEST_F(Workspace, BadInputGetsOneLineNamingItAndNothingIsLost) {
         {{"-o", "keep.mid", "--plugin", FAKE_PLUGIN_BAD_MAGIC, "take.wav"}, 1, "not a VST 2.4 effect"},
         {{"-o", "keep.mid", "--plugin", FAKE_PLUGIN_OLD_VERSION, "take.wav"}, 1, "not a VST 2.4 effect"},
         {{"-o", "keep.mid", "--block", "0", "take.wav"}, 2, "--block"},
-        {{"-o", "keep.mid", "--refine", "on", "take.wav"}, 2, "refinement"},
+        {{"-o", "keep.mid", "--refine", "maybe", "take.wav"}, 2, "--refine"},
     };
     for (const Case& c : cases) {
         const Result r = run(c.args);

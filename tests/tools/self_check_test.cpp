@@ -53,11 +53,16 @@ TEST(SelfCheckTest, CountsMatchesClassesOrderAndOffsets) {
     EXPECT_DOUBLE_EQ(c.aligned.p95Ms, 2.0);
 }
 
-TEST(SelfCheckTest, NotesBeforeTheOnsetDoNotMatch) {
-    const std::vector<KnownStroke> strokes = {{100, StrokeClass::Hit, 0.5f, false}};
-    const SelfCheck c = checkAgainstStrokes({note(99, 99, StrokeClass::Hit, 100)}, strokes, 1000.0, 60.0);
-    EXPECT_EQ(c.matched, 0);
+TEST(SelfCheckTest, MatchesByTheWrittenTimeNotTooEarly) {
+    const std::vector<KnownStroke> strokes = {{100, StrokeClass::Hit, 0.5f, false}, {500, StrokeClass::Hit, 0.5f, false}};
+    // A note the refinement added (no plug-in time) at 98 ms matches; a note at
+    // 489 ms is more than 10 ms early for the stroke at 500.
+    const SelfCheck c = checkAgainstStrokes({note(-1, 98, StrokeClass::Hit, 100), note(489, 489, StrokeClass::Hit, 90)},
+                                            strokes, 1000.0, 60.0);
+    EXPECT_EQ(c.matched, 1);
     EXPECT_EQ(c.extra, 1);
+    EXPECT_EQ(c.plugin.count, 0);
+    EXPECT_DOUBLE_EQ(c.aligned.medianMs, 2.0);
 }
 
 TEST(SelfCheckTest, PercentilesOfFewValues) {

@@ -36,6 +36,6 @@ DemoTake makeDemoTake(const DemoSettings& settings = {});
 
 // The two stroke shapes, added into `out` from sample `at` (exposed for tests).
 void addHit(std::vector<float>& out, int64_t at, float level, double sampleRate, uint32_t seed);
-void addSideStick(std::vector<float>& out, int64_t at, float level, double sampleRate, double clickHz = 1800.0);
+void addSideStick(std::vector<float>& out, int64_t at, float level, double sampleRate, double clickHz = 4000.0);
 
 }  // namespace render

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 namespace render {
 
@@ -26,16 +27,17 @@ SelfCheck checkAgainstStrokes(const NoteList& notes, const std::vector<KnownStro
     std::vector<int> noteOf(strokes.size(), -1);
     std::vector<bool> used(notes.size(), false);
     const auto window = static_cast<int64_t>(windowMs * sampleRate / 1000.0);
+    const auto early = static_cast<int64_t>(10.0 * sampleRate / 1000.0);
     for (size_t s = 0; s < strokes.size(); ++s) {
         int best = -1;
         int64_t bestDistance = 0;
         for (size_t n = 0; n < notes.size(); ++n) {
             if (used[n] || notes[n].kind == StrokeClass::Other) continue;
-            const int64_t d = notes[n].pluginOn - strokes[s].onset;
-            if (d < 0 || d > window) continue;
-            if (best < 0 || d < bestDistance) {
+            const int64_t d = notes[n].on - strokes[s].onset;
+            if (d < -early || d > window) continue;
+            if (best < 0 || std::llabs(d) < bestDistance) {
                 best = static_cast<int>(n);
-                bestDistance = d;
+                bestDistance = std::llabs(d);
             }
         }
         if (best >= 0) {
@@ -61,7 +63,8 @@ SelfCheck checkAgainstStrokes(const NoteList& notes, const std::vector<KnownStro
             ++c.sideSticks;
             c.sideSticksRight += right;
         }
-        pluginMs.push_back(std::fabs(static_cast<double>(n.pluginOn - strokes[s].onset)) * 1000.0 / sampleRate);
+        if (n.pluginOn >= 0)
+            pluginMs.push_back(std::fabs(static_cast<double>(n.pluginOn - strokes[s].onset)) * 1000.0 / sampleRate);
         alignedMs.push_back(std::fabs(static_cast<double>(n.on - strokes[s].onset)) * 1000.0 / sampleRate);
     }
     for (size_t n = 0; n < notes.size(); ++n)

@@ -25,7 +25,9 @@ struct SelfCheck {
 };
 
 // Matches notes (hits and side-sticks only) with strokes: each stroke takes the
-// nearest unmatched note whose plug-in time lies within [onset, onset + window].
+// nearest unmatched note written within [onset - 10 ms, onset + window]. The
+// plug-in's own offsets count the notes the plug-in sent (not those the
+// refinement added).
 SelfCheck checkAgainstStrokes(const NoteList& notes, const std::vector<KnownStroke>& strokes, double sampleRate,
                               double windowMs = 60.0);
 
