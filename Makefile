@@ -40,18 +40,19 @@ test-tsan:
 	ctest --preset tsan -j $(JOBS) --no-tests=ignore
 
 # The Windows DLL and the cross-compiled tests, run under Wine in a fresh
-# prefix (each Wine run is bounded by scripts/wine-run.sh). Skipped when the
-# cross compiler or Wine is missing.
-WINE_PREFIX := $(CURDIR)/build/mingw/wine-prefix
+# prefix (scripts/run-wine-tests.sh; each Wine run is bounded by
+# scripts/wine-run.sh), and the Windows
+# render of the demo take compared with the Linux one. Skipped when the cross
+# compiler or Wine is missing.
 test-wine:
 	@if ! command -v x86_64-w64-mingw32-g++-posix >/dev/null || ! command -v wine >/dev/null; then \
 	  echo "test-wine: skipped (no MinGW-w64 or Wine; see scripts/ensure-deps.sh --extras)"; \
 	else \
+	  cmake --preset default >/dev/null && \
+	  cmake --build --preset default -j $(JOBS) --target TamborixFREE tamborix-render && \
 	  cmake --preset mingw >/dev/null && \
 	  cmake --build --preset mingw -j $(JOBS) && \
-	  rm -rf $(WINE_PREFIX) $(WINE_PREFIX).lock && \
-	  WINEPREFIX=$(WINE_PREFIX) ctest --preset mingw -j $(JOBS); \
-	  status=$$?; WINEPREFIX=$(WINE_PREFIX) wineserver -k 2>/dev/null; exit $$status; \
+	  scripts/run-wine-tests.sh $(CURDIR)/build/mingw/wine-prefix -j $(JOBS); \
 	fi
 
 # Ardour and Qtractor load the Linux plug-in (these tests are also part of

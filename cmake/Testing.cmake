@@ -18,6 +18,10 @@ function(tamborix_test name)
     list(APPEND properties RUN_SERIAL TRUE)
   endif()
   add_executable(${name} ${T_UNPARSED_ARGUMENTS})
+  if(WIN32)
+    # The editor's pictures, as the program's own resources.
+    target_sources(${name} PRIVATE $<TARGET_OBJECTS:tamborix_resources>)
+  endif()
   target_link_libraries(${name} PRIVATE tamborix_core tamborix_testsupport GTest::gtest GTest::gtest_main ${T_LIBS})
   # Tests that load the built plug-in the way a host does find it here.
   target_compile_definitions(${name} PRIVATE TAMBORIX_PLUGIN_PATH="${TAMBORIX_HOST_PATH_PREFIX}$<TARGET_FILE:TamborixFREE>")

@@ -2,9 +2,11 @@
 # Runs a Windows program under Wine, bounded in time, quiet, in a throwaway
 # prefix: $WINEPREFIX if set, else a folder next to the program's build tree.
 # The first run creates the prefix (a few seconds); later runs reuse it.
+#   wine-run.sh PROGRAM.exe ARGS...   runs the program
+#   wine-run.sh --prefix-only         only creates the prefix
 set -euo pipefail
 
-if [ -z "${WINEPREFIX:-}" ]; then
+if [ -z "${WINEPREFIX:-}" ] && [ "${1:-}" != --prefix-only ]; then
   build_dir=$(cd "$(dirname "$1")" && pwd)
   while [ "$build_dir" != / ] && [ ! -f "$build_dir/CMakeCache.txt" ]; do build_dir=$(dirname "$build_dir"); done
   [ "$build_dir" = / ] && build_dir=$(cd "$(dirname "$1")" && pwd)
@@ -14,13 +16,19 @@ export WINEDEBUG=-all
 # No Mono or Gecko install prompts while the prefix is created.
 export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
 
-if [ ! -f "$WINEPREFIX/system.reg" ]; then
-  mkdir -p "$(dirname "$WINEPREFIX")"
+# (A running server writes the registry files late: our own mark says ready.)
+ready="$WINEPREFIX/.tamborix-prefix-ready"
+if [ ! -f "$ready" ]; then
+  mkdir -p "$WINEPREFIX"
   # Several tests may start at once: one of them creates the prefix.
   (
     flock 9
-    [ -f "$WINEPREFIX/system.reg" ] || timeout 120 wineboot -i >/dev/null 2>&1
+    if [ ! -f "$ready" ]; then
+      timeout 120 wineboot -i >/dev/null 2>&1
+      touch "$ready"
+    fi
   ) 9>"$WINEPREFIX.lock"
 fi
 
+[ "${1:-}" = --prefix-only ] && exit 0
 exec timeout "${TAMBORIX_WINE_TIMEOUT:-300}" wine "$@"

@@ -43,10 +43,10 @@ TEST(EditorOpen, DefaultSnapshotMatchesTheCommittedPicture) {
     ASSERT_TRUE(editor->open(nullptr));
     editor->idle();
     const auto path = std::filesystem::temp_directory_path() / "tamborix-editor-snapshot.png";
-    ASSERT_TRUE(writeSnapshot(*editor->getFrame(), path.c_str()));
+    ASSERT_TRUE(writeSnapshot(*editor->getFrame(), path.string().c_str()));
 
     int w = 0, h = 0, n = 0;
-    unsigned char* written = stbi_load(path.c_str(), &w, &h, &n, 4);
+    unsigned char* written = stbi_load(path.string().c_str(), &w, &h, &n, 4);
     ASSERT_NE(written, nullptr);
     EXPECT_EQ(w, 524);
     EXPECT_EQ(h, 269);
