@@ -120,6 +120,11 @@ def strokes_score(sig, t0, gain_hint=1.0):
     sig.swell(t, 0.06 * gain_hint, 400, 12)
     sig.stroke(t + 30, 0.04 * gain_hint, 400, 6, 1)
     t += 160
+    # A stroke decided on its first lobe, and 5 ms later a louder one that is
+    # not loud enough to start a stroke of its own (a scan-length lesson).
+    sig.stroke(t, 0.3 * gain_hint, 140, 8, 1)
+    sig.stroke(t + 5, 0.4 * gain_hint, 140, 8, 1)
+    t += 160
     # Dense sixteenths of mixed strokes.
     for k in range(8):
         kind = k % 3
@@ -179,7 +184,43 @@ def take_rate48k(directory):
     return write_take(directory, "rate48k", sig, [256, 3], sets)
 
 
-TAKES = {"auto_input": take_auto_input, "manual": take_manual, "swapped_reset": take_swapped_reset,
+def take_corners(directory):
+    """Auto Input off, gain 1: strokes built to reach the rarer rules (a lobe
+    outgrowing the stroke, a re-split on a long loud half-cycle, the noise
+    veto, a cancellation after growing activity)."""
+    sig = Signal(2.0, seed=16)
+    sig.noise(0.0003)
+    t = 100
+    # A later lobe of more than twice the stroke's peak (reference lobe moves).
+    sig.stroke(t, 0.1, 300, 8, 1)
+    sig.stroke(t + 3.4, 0.17, 300, 8, 1)
+    t += 200
+    # A long loud half-cycle after a short weak stroke: re-split.
+    sig.stroke(t, 0.1, 1000, 3, 1)
+    sig.stroke(t + 1.2, 0.22, 100, 10, 1)
+    t += 250
+    # A side-stick at the end of a swell: the noise veto makes it a hit.
+    sig.swell(t, 0.05, 400, 12)
+    sig.stroke(t + 30, 0.25, 1100, 4, 1)
+    t += 250
+    # Fast decay: a short stroke, a swell inside its hold-off, and a weak
+    # stroke just after it: cancelled at its second crossing.
+    decay_at, t0 = sig.ms(t - 20), t
+    sig.stroke(t, 0.3, 140, 3, 1)
+    start = sig.ms(t + 9)
+    stop = sig.ms(t + 25.2)
+    w = 2 * math.pi * 400 / sig.rate
+    for k in range(start, stop + sig.ms(6)):
+        ramp = 0.25 * (k - start) / (stop - start) if k < stop else 0.04
+        sig.left[k] += ramp * math.sin(w * (k - start))
+    t += 250
+    sets = [(0, kDefaultsApplied, 1.0), (0, kDebug, 1.0), (0, kCalInput, 0.0), (0, kGain1, 0.0),
+            (0, kThresh, 0.002), (0, kShortSS, 0.0003), (0, kLongSS, 0.0006), (0, kNoiseReject, 0.0001),
+            (decay_at, kHitDecay, 0.3), (sig.ms(t0 + 200), kHitDecay, 0.02)]
+    return write_take(directory, "corners", sig, [100, 441], sets)
+
+
+TAKES = {"corners": take_corners, "auto_input": take_auto_input, "manual": take_manual, "swapped_reset": take_swapped_reset,
          "rate48k": take_rate48k}
 
 
