@@ -35,7 +35,8 @@ int main(int argc, char** argv) {
         {"loudPercentile", &RefineConstants::loudPercentile}, {"addBelowLoudDb", &RefineConstants::addBelowLoudDb},
         {"keepBelowLoudDb", &RefineConstants::keepBelowLoudDb}, {"onsetFraction", &RefineConstants::onsetFraction},
         {"onsetSearchMs", &RefineConstants::onsetSearchMs}, {"levelWindowMs", &RefineConstants::levelWindowMs},
-        {"sideStickAboveHz", &RefineConstants::sideStickAboveHz}, {"hitBelowHz", &RefineConstants::hitBelowHz},
+        {"sideStickAboveHz", &RefineConstants::sideStickAboveHz}, {"sideStickLowShare", &RefineConstants::sideStickLowShare},
+        {"hitLowShare", &RefineConstants::hitLowShare}, {"onsetHighPassHz", &RefineConstants::onsetHighPassHz}, {"silentAttackRiseDb", &RefineConstants::silentAttackRiseDb}, {"hitBelowHz", &RefineConstants::hitBelowHz},
         {"brightnessWindowMs", &RefineConstants::brightnessWindowMs}, {"hopMs", &RefineConstants::hopMs},
         {"attackMs", &RefineConstants::attackMs}, {"kickOverLowDb", &RefineConstants::kickOverLowDb}, {"kickBelowLoudDb", &RefineConstants::kickBelowLoudDb},
         {"hatBrightHz", &RefineConstants::hatBrightHz}, {"hatBelowLoudDb", &RefineConstants::hatBelowLoudDb}, {"hatLowRiseDb", &RefineConstants::hatLowRiseDb},
@@ -109,6 +110,22 @@ int main(int argc, char** argv) {
         for (const RefinedNote& n : refined)
             notes.push_back({n.sample, n.sideStick ? StrokeClass::sideStick : StrokeClass::hit, n.velocity});
         const ScoreCounts sc = scoreTake(truth, notes, take.sampleRate);
+        if (std::getenv("PROBE_CLASS")) {
+            for (const RefinedNote& n : refined) {
+                const TruthStroke* best = nullptr;
+                for (const TruthStroke& t : truth)
+                    if (n.sample >= t.sample - take.sampleRate / 100 && n.sample <= t.sample + take.sampleRate * 6 / 100 &&
+                        (!best || std::labs(n.sample - t.sample) < std::labs(n.sample - best->sample)))
+                        best = &t;
+                if (best && std::getenv("PROBE_CLASS_ALL"))
+                    std::printf("CLASSALL %s truth=%s br=%.0f low=%.3f\n", row[ct].c_str(), strokeClassName(best->cls), n.brightness, n.lowShare);
+                if (best && (best->cls == StrokeClass::sideStick) != n.sideStick)
+                    std::printf("CLASSERR %s t=%.4f truth=%s br=%.0f low=%.2f plugin=%s origin=%s lev=%.3f\n", row[ct].c_str(),
+                                n.sample / double(take.sampleRate), strokeClassName(best->cls), n.brightness, n.lowShare,
+                                n.pluginNote >= 0 ? (plugin[static_cast<size_t>(n.pluginNote)].sideStick ? "ss" : "hit") : "-",
+                                n.origin == RefinedNote::Origin::kept ? "kept" : "added", best->level);
+            }
+        }
         if (std::getenv("PROBE_MISSES")) {
             const double rate = take.sampleRate;
             const BandEnvelopes env = computeEnvelopes(take.samples.data(), take.samples.size(), rate, c);
@@ -147,7 +164,7 @@ int main(int argc, char** argv) {
                 for (const TruthStroke& s2 : truth)
                     if (std::labs(s2.sample - on) < std::labs(bestD)) bestD = s2.sample - on, t = &s2;
                 const bool hit = t && std::labs(bestD) < rate * 0.005;
-                const double br = attackBrightness(take.samples.data(), take.samples.size(), rate, on, c);
+                const double br = attackSound(take.samples.data(), take.samples.size(), rate, on, c).brightnessHz;
                 const AttackRise a = measureAttack(env, k, rate, c);
                 std::printf("CAND %s %s t=%.4f str=%.1f rise=%.1f k=%.1f l=%.1f m=%.1f h=%.1f H=%.1f core=%.1f br=%.0f truth=%s d=%.2f lev=%.3f\n",
                             row[ct].c_str(), hit ? "TRUE " : "FALSE", on / rate, f.strength[k], a.riseDb,

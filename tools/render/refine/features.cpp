@@ -34,7 +34,7 @@ long strokeOnset(const float* audio, size_t count, double rate, long frameEnd, c
     const long from = std::max(0L, frameEnd - search - before);
     const long to = std::min(static_cast<long>(count), frameEnd + after);
     if (to - from < 2) return std::max(0L, std::min(frameEnd, static_cast<long>(count) - 1));
-    const std::vector<double> y = aboveKick(audio, count, rate, from, to, c.kickBandHz, c);
+    const std::vector<double> y = aboveKick(audio, count, rate, from, to, c.onsetHighPassHz, c);
     const long start = std::min<long>(before, static_cast<long>(y.size()));
     double background = 0.0, peak = 0.0;
     for (long i = 0; i < start; ++i) background = std::max(background, std::fabs(y[i]));
@@ -54,7 +54,7 @@ float strokeLevel(const float* audio, size_t count, long onset, long limit) {
     return peak;
 }
 
-double attackBrightness(const float* audio, size_t count, double rate, long onset, const RefineConstants& c) {
+AttackSound attackSound(const float* audio, size_t count, double rate, long onset, const RefineConstants& c) {
     const long w = std::max(2L, ms(c.brightnessWindowMs, rate));
     const long gap = ms(1.0, rate);
     const long from = onset - gap - w;
@@ -70,8 +70,11 @@ double attackBrightness(const float* audio, size_t count, double rate, long onse
     double eb, db, ea, da;
     energies(0, w, eb, db);
     energies(w + gap, 2 * w + gap, ea, da);
-    const double e = ea - eb, d = da - db;
-    if (e <= 0.0 || d <= 0.0) return 0.0;
-    const double ratio = std::min(1.0, std::sqrt(d / e) / 2.0);
-    return rate / 3.141592653589793 * std::asin(ratio);
+    AttackSound a;
+    const double d = da - db, e = ea - eb;
+    if (d <= 0.0 || da <= 0.0) return a;
+    a.newEnergy = true;
+    const double ratio = e > 0.0 ? d / e : da / ea;
+    a.brightnessHz = rate / 3.141592653589793 * std::asin(std::min(1.0, std::sqrt(ratio) / 2.0));
+    return a;
 }

@@ -14,7 +14,18 @@ long strokeOnset(const float* audio, size_t count, double sampleRate, long frame
 // The stroke's peak magnitude from its onset until `limit` (exclusive).
 float strokeLevel(const float* audio, size_t count, long onset, long limit);
 
-// The attack's mean frequency (Hz) over its first milliseconds, from the
-// energy of the signal's slope against its own, with the energy of the
-// moments before the onset taken off both; 0 when there is no attack energy.
-double attackBrightness(const float* audio, size_t count, double sampleRate, long onset, const RefineConstants& c);
+// The sound of the attack's first milliseconds (above the low band's edge),
+// against the moments just before the onset.
+struct AttackSound {
+    // The attack's mean frequency (Hz): from the energy of the signal's slope
+    // against its own, each with the energy before the onset taken off; on a
+    // loud tail, where the attack adds slope energy but the tail's own energy
+    // falls faster than the attack adds, from the attack window alone. 0 when
+    // the attack adds no slope energy.
+    double brightnessHz = 0.0;
+    // The attack added slope energy: a stick met the drum. The ring of an
+    // earlier stroke only swells at its own low frequencies.
+    bool newEnergy = false;
+};
+
+AttackSound attackSound(const float* audio, size_t count, double sampleRate, long onset, const RefineConstants& c);

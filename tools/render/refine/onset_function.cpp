@@ -68,6 +68,7 @@ AttackRise measureAttack(const BandEnvelopes& env, size_t k, double rate, const 
         for (size_t j = k; j < std::min(n, k + attack + 1); ++j) peak = std::max(peak, env.levelDb[b][j]);
         a.bandRiseDb[b] = std::max(0.0f, peak - before);
         if (snareBand(b)) a.riseDb += a.bandRiseDb[b];
+        if (peak > before) a.bandAdded[b] = std::pow(10.0, peak / 10.0) - std::pow(10.0, before / 10.0);
         if ((b == kLowBand || b == kMidBand) && peak > before)
             added += std::pow(10.0, peak / 10.0) - std::pow(10.0, before / 10.0);
     }

@@ -13,6 +13,7 @@ namespace {
 struct Candidate {
     long onset = 0;
     AttackRise rise;
+    AttackSound attack;
     double brightness = 0.0;
     int pluginNote = -1;  // the plug-in's note that belongs to this onset
 };
@@ -26,7 +27,7 @@ float loudStrokeDb(const std::vector<Candidate>& cands, const RefineConstants& c
     for (const Candidate& k : cands)
         if (k.rise.riseDb >= c.addStrength) strong.push_back(k.rise.addedCoreDb);
     if (strong.empty()) return 0.0f;
-    const size_t q = static_cast<size_t>(c.loudPercentile * static_cast<double>(strong.size() - 1));
+    const size_t q = static_cast<size_t>(std::lround(c.loudPercentile * static_cast<double>(strong.size() - 1)));
     std::nth_element(strong.begin(), strong.begin() + static_cast<long>(q), strong.end());
     return strong[q];
 }
@@ -47,6 +48,14 @@ bool hatBleed(const Candidate& k, float loudDb, const RefineConstants& c) {
 
 using Verdict = CandidateVerdict::Verdict;
 
+// How much of the energy the attack added in the snare bands lies in the low
+// band: a head hit sounds the drum's head there, a side-stick mostly clicks above.
+double lowShare(const Candidate& k) {
+    const auto& e = k.rise.bandAdded;
+    const double total = e[kLowBand] + e[kMidBand] + e[kHighBand];
+    return total > 0.0 ? e[kLowBand] / total : 0.0;
+}
+
 // Whether a candidate is a stroke: a clear rise of its own, or a weaker one
 // that the plug-in also heard; never bleed.
 Verdict judge(const Candidate& k, float loudDb, const RefineConstants& c) {
@@ -57,6 +66,9 @@ Verdict judge(const Candidate& k, float loudDb, const RefineConstants& c) {
     const double rise = seen ? std::min(c.keepStrength, c.addStrength) : c.addStrength;
     const double below = seen ? std::max(c.keepBelowLoudDb, c.addBelowLoudDb) : c.addBelowLoudDb;
     if (k.rise.riseDb < rise) return Verdict::weak;
+    // No new energy in the attack's first milliseconds over the moments
+    // before it: the ring of the earlier stroke swelling, unless it rose a lot.
+    if (!k.attack.newEnergy && k.rise.riseDb < c.silentAttackRiseDb) return Verdict::weak;
     if (k.rise.addedCoreDb < loudDb - below) return Verdict::small;
     return Verdict::stroke;
 }
@@ -81,7 +93,8 @@ std::vector<RefinedNote> refineNotes(const float* audio, size_t count, double ra
         Candidate cand;
         cand.onset = strokeOnset(audio, count, rate, env.frameEndSample(k), c);
         cand.rise = measureAttack(env, k, rate, c);
-        cand.brightness = attackBrightness(audio, count, rate, cand.onset, c);
+        cand.attack = attackSound(audio, count, rate, cand.onset, c);
+        cand.brightness = cand.attack.brightnessHz;
         cands.push_back(cand);
     }
     const float loudDb = loudStrokeDb(cands, c);
@@ -129,13 +142,16 @@ std::vector<RefinedNote> refineNotes(const float* audio, size_t count, double ra
         n.level = strokeLevel(audio, count, k.onset, limit);
         const bool seen = k.pluginNote >= 0;
         const bool pluginSaid = seen && notes[static_cast<size_t>(k.pluginNote)].sideStick;
+        const double low = lowShare(k);
         bool ss;
-        if (k.brightness >= c.sideStickAboveHz) ss = true;
-        else if (k.brightness <= c.hitBelowHz) ss = false;
+        if (k.brightness >= c.sideStickAboveHz && low < c.sideStickLowShare) ss = true;
+        else if (k.brightness <= c.hitBelowHz || low >= c.hitLowShare) ss = false;
         else if (seen && s.trustPluginClass) ss = pluginSaid;
-        else ss = k.brightness >= 0.5 * (c.sideStickAboveHz + c.hitBelowHz);
+        else ss = k.brightness >= 0.5 * (c.sideStickAboveHz + c.hitBelowHz) && low < c.sideStickLowShare;
         if (!s.sideStickOn) ss = false;
         n.sideStick = ss;
+        n.brightness = k.brightness;
+        n.lowShare = low;
         n.origin = seen ? RefinedNote::Origin::kept : RefinedNote::Origin::added;
         n.pluginNote = k.pluginNote;
         if (seen) {

@@ -38,6 +38,8 @@ struct RefinedNote {
     bool sideStick = false;
     int velocity = 1;
     float level = 0.0f;  // the stroke's peak in the input
+    double brightness = 0.0;  // the attack's mean frequency (Hz), 0 when unknown
+    double lowShare = 0.0;    // the low band's share of the energy the attack added in the snare bands
     Origin origin = Origin::kept;
     int pluginNote = -1;  // a kept note: its index among the plug-in's notes
 };

@@ -32,7 +32,7 @@ struct RefineConstants {
     // (the given share of the take's strong onsets, by added core energy).
     double loudPercentile = 0.9;
     double addBelowLoudDb = 26.0;
-    double keepBelowLoudDb = 32.0;
+    double keepBelowLoudDb = 26.0;
     // Bleed. The kick rises far more below the snare's bands than in them; the
     // hi-hat is brighter than any side-stick, small in the core bands and
     // hardly rises in the low band, where the snare's head sounds.
@@ -45,6 +45,9 @@ struct RefineConstants {
     // onset is the same stroke (a flam's main stroke comes after its grace
     // note and is the stronger one).
     double maskMs = 25.0;
+    // A candidate whose first milliseconds add no energy over the moments
+    // before it is a ring swelling, unless its rise is this large.
+    double silentAttackRiseDb = 20.0;
     double maskShare = 0.4;
 
     // The plug-in decides a stroke some half-cycles after its onset: its note
@@ -55,6 +58,7 @@ struct RefineConstants {
     // Placement: the onset is where the stroke's rise leaves the level before it.
     double onsetSearchMs = 4.0;    // look back this far from the onset frame
     double onsetFraction = 0.1;    // first sample at this share of the attack's peak
+    double onsetHighPassHz = 150.0;  // measured above the kick band
 
     // Level: the stroke's peak over its first milliseconds, until the next onset.
     double levelWindowMs = 15.0;
@@ -62,6 +66,10 @@ struct RefineConstants {
     // Class: the attack's mean frequency over its first 2 ms (slope energy over
     // signal energy, above the kick band). Side-sticks click far brighter.
     double brightnessWindowMs = 2.0;
-    double sideStickAboveHz = 3400.0;  // clearly a side-stick
-    double hitBelowHz = 2900.0;        // clearly a head hit; between: the plug-in's answer
+    // A hi-hat landing with a head hit brightens the attack too; the hit still
+    // sounds the drum's head, so much of its added energy lies in the low band.
+    double sideStickAboveHz = 3400.0;  // clearly a side-stick when bright...
+    double sideStickLowShare = 0.6;    // ...and with less of the attack in the low band
+    double hitBelowHz = 2900.0;        // clearly a head hit below this brightness...
+    double hitLowShare = 0.7;          // ...or with this much in the low band; between: the plug-in's answer
 };

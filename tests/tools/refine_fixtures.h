@@ -1,0 +1,73 @@
+// Small synthetic snare takes for the refinement's tests: a head hit (the
+// head's two modes beating, a dark stick attack, wire buzz) and a side-stick
+// (a bright click over a little shell), with a faint noise floor.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+namespace refine_fixtures {
+
+constexpr double kRate = 44100.0;
+constexpr double kPi = 3.141592653589793;
+
+inline long at(double seconds) { return std::lround(seconds * kRate); }
+
+class Noise {
+public:
+    explicit Noise(uint32_t seed) : s_(seed) {}
+    double next() {  // uniform in -1..1
+        s_ = s_ * 1664525u + 1013904223u;
+        return static_cast<double>(s_ >> 8) / 8388608.0 - 1.0;
+    }
+
+private:
+    uint32_t s_;
+};
+
+struct Take {
+    std::vector<float> audio;
+    explicit Take(double seconds, double noise = 1e-4, uint32_t seed = 7) : audio(static_cast<size_t>(seconds * kRate)) {
+        Noise n(seed);
+        for (float& v : audio) v = static_cast<float>(noise * n.next());
+    }
+
+    // A head hit whose first peak is about `level`. Its two modes beat, so the
+    // ring swells again some 70 to 100 ms after the stroke, as real heads do.
+    void hit(double seconds, double level, uint32_t seed = 11) {
+        Noise n(seed);
+        double dark = 0.0, wires = 0.0;
+        const long start = at(seconds);
+        for (long i = 0; i < at(0.6) && start + i < static_cast<long>(audio.size()); ++i) {
+            const double t = i / kRate;
+            dark += 0.25 * (n.next() - dark);   // the stick on the head: a dark thud
+            wires += 0.5 * (n.next() - wires);
+            const double modes = 0.55 * std::sin(2 * kPi * 180.0 * t) + 0.45 * std::sin(2 * kPi * 187.0 * t);
+            const double v = modes * std::exp(-t / 0.090) + 0.9 * dark * std::exp(-t / 0.004) +
+                             0.12 * wires * std::exp(-t / 0.050);
+            audio[static_cast<size_t>(start + i)] += static_cast<float>(level * v);
+        }
+    }
+
+    // A side-stick: the stick's click on the rim, bright and short, over a
+    // little of the shell.
+    void sideStick(double seconds, double level) {
+        const long start = at(seconds);
+        for (long i = 0; i < at(0.3) && start + i < static_cast<long>(audio.size()); ++i) {
+            const double t = i / kRate;
+            const double v = std::sin(2 * kPi * 4500.0 * t) * std::exp(-t / 0.003) +
+                             0.15 * std::sin(2 * kPi * 420.0 * t) * std::exp(-t / 0.020);
+            audio[static_cast<size_t>(start + i)] += static_cast<float>(level * v);
+        }
+    }
+
+    float peak(double from, double to) const {
+        float p = 0.0f;
+        for (long i = at(from); i < at(to) && i < static_cast<long>(audio.size()); ++i)
+            p = std::max(p, std::fabs(audio[static_cast<size_t>(i)]));
+        return p;
+    }
+};
+
+}  // namespace refine_fixtures

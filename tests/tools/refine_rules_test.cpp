@@ -1,0 +1,116 @@
+// The refinement's rules on small generated takes: ring dropped, soft stroke
+// after a loud one kept, missed stroke added, side-stick told by its sound.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "decision/velocity.h"
+#include "tests/tools/refine_fixtures.h"
+#include "tools/render/refine/refine.h"
+
+using namespace refine_fixtures;
+
+namespace {
+
+// The plug-in decides a stroke a few milliseconds after its onset.
+PluginNote decidedAfter(double onset, bool sideStick = false) { return {at(onset + 0.004), sideStick, 100}; }
+
+std::vector<RefinedNote> refine(const Take& take, const std::vector<PluginNote>& notes, RefineReport* report = nullptr,
+                                const RefineSettings& settings = {}) {
+    return refineNotes(take.audio.data(), take.audio.size(), kRate, notes, settings, report);
+}
+
+// Within a millisecond of the true onset (a ghost note on a loud tail: two).
+::testing::AssertionResult nearOnset(const RefinedNote& n, double onset, double toleranceMs = 1.0) {
+    const long d = n.sample - at(onset);
+    if (std::labs(d) <= at(toleranceMs / 1000.0)) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "note at sample " << n.sample << ", onset at " << at(onset);
+}
+
+TEST(RefineRules, RingOfAStrokeIsDropped) {
+    Take take(1.0);
+    take.hit(0.2, 0.8);
+    // The plug-in's note for the stroke, and two more where the ring swells
+    // (a double trigger 40 ms on, another 90 ms on).
+    RefineReport report;
+    const auto out = refine(take, {decidedAfter(0.2), {at(0.240), false, 60}, {at(0.290), false, 40}}, &report);
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_TRUE(nearOnset(out[0], 0.2));
+    EXPECT_EQ(out[0].origin, RefinedNote::Origin::kept);
+    EXPECT_EQ(report.dropped, 2);
+}
+
+TEST(RefineRules, SoftStrokeAfterALoudOneIsKept) {
+    // Ghost notes 20 dB under the accent, on its ringing tail.
+    for (double gap : {0.080, 0.150, 0.300}) {
+        SCOPED_TRACE(gap);
+        Take take(1.0);
+        take.hit(0.2, 0.8, 11);
+        take.hit(0.2 + gap, 0.08, 12);
+        const auto out = refine(take, {decidedAfter(0.2), decidedAfter(0.2 + gap)});
+        ASSERT_EQ(out.size(), 2u);
+        EXPECT_TRUE(nearOnset(out[0], 0.2));
+        EXPECT_TRUE(nearOnset(out[1], 0.2 + gap, 2.0));
+        EXPECT_LT(out[1].velocity, out[0].velocity);
+    }
+}
+
+TEST(RefineRules, MissedStrokeIsAddedWithThePluginsVelocityMapping) {
+    Take take(1.2);
+    take.hit(0.2, 0.6, 11);
+    take.hit(0.7, 0.3, 12);
+    RefineSettings s;
+    s.hit = {20, 100, 0.3f};
+    s.inputGain = 2.0f;
+    RefineReport report;
+    const auto out = refine(take, {decidedAfter(0.2)}, &report, s);  // the plug-in missed the second
+    ASSERT_EQ(out.size(), 2u);
+    EXPECT_TRUE(nearOnset(out[1], 0.7));
+    EXPECT_EQ(out[1].origin, RefinedNote::Origin::added);
+    EXPECT_EQ(report.added, 1);
+    // Its level is the stroke's peak, and its velocity that level through the
+    // hit curve, with the input gain, exactly as the plug-in maps a hit.
+    EXPECT_NEAR(out[1].level, take.peak(0.7, 0.715), 1e-6);
+    EXPECT_EQ(out[1].velocity, mapVelocity(out[1].level * 2.0f, 20, 100, 0.3f));
+    EXPECT_EQ(out[0].velocity, mapVelocity(out[0].level * 2.0f, 20, 100, 0.3f));
+}
+
+TEST(RefineRules, SideStickIsRecognisedByItsSound) {
+    Take take(2.0);
+    const double hits[] = {0.2, 1.0}, sticks[] = {0.6, 1.4};
+    for (double t : hits) take.hit(t, 0.5);
+    for (double t : sticks) take.sideStick(t, 0.4);
+    // The plug-in calls them all hits.
+    std::vector<PluginNote> notes;
+    for (double t : {0.2, 0.6, 1.0, 1.4}) notes.push_back(decidedAfter(t));
+    RefineSettings s;
+    s.sideStick = {1, 127, 0.5f};
+    s.ssGain = 1.5f;
+    RefineReport report;
+    const auto out = refine(take, notes, &report, s);
+    ASSERT_EQ(out.size(), 4u);
+    for (const RefinedNote& n : out) {
+        const bool stick = std::any_of(std::begin(sticks), std::end(sticks), [&](double t) { return nearOnset(n, t); });
+        EXPECT_EQ(n.sideStick, stick) << "note at " << n.sample / kRate << " s, brightness " << n.brightness;
+        if (stick) {
+            EXPECT_EQ(n.velocity, mapVelocity(n.level * 1.5f, 1, 127, 0.5f));
+        }
+    }
+    EXPECT_EQ(report.reclassified, 2);
+
+    // With side-sticks switched off the plug-in sends hits only, and so does the refinement.
+    s.sideStickOn = false;
+    for (const RefinedNote& n : refine(take, notes, nullptr, s)) EXPECT_FALSE(n.sideStick);
+}
+
+TEST(RefineRules, SilenceAndNoiseGiveNoNotes) {
+    Take quiet(1.0, 0.0);
+    RefineReport report;
+    EXPECT_TRUE(refine(quiet, {decidedAfter(0.5)}, &report).empty());
+    EXPECT_EQ(report.dropped, 1);
+    Take noisy(1.0, 0.01);
+    EXPECT_TRUE(refine(noisy, {}).empty());
+    EXPECT_TRUE(refineNotes(nullptr, 0, kRate, {decidedAfter(0.1)}, {}).empty());
+}
+
+}  // namespace
