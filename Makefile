@@ -22,7 +22,7 @@ demo: build
 	build/default/tools/render/tamborix-render --demo
 
 # The default suite runs last so that its summary closes the output.
-test: deps test-tsan test-asan test-fuzz test-default
+test: deps deps-extras test-tsan test-asan test-fuzz test-wine test-default
 
 test-default:
 	cmake --preset default >/dev/null
