@@ -2,11 +2,15 @@
 // private Xvfb server and opens the editor inside it.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 
 #include "core/again.h"
 #include "editor/again_editor.h"
+#include "editor/custom_text_edit.h"
+#include "editor/editor_groups.h"
 #include "platform/gui/cframe.h"
+#include "support/drum_signals.h"
 #include "support/fake_host.h"
 #include "xvfb_server.h"
 
@@ -33,12 +37,27 @@ protected:
         if (editor) editor->close();
     }
 
+    // The host's idle calls: the editor reads the window's events and repaints.
+    void idle() {
+        for (int i = 0; i < 3; ++i) {
+            hostWindow->sync();
+            editor->idle();
+        }
+    }
+
     // The headless picture of the same editor, as RGBA with alpha 255.
     std::string expectedPicture() const {
         const RgbaImage& p = editor->getFrame()->getPicture();
         std::string rgba(reinterpret_cast<const char*>(p.data()), static_cast<size_t>(p.width()) * p.height() * 4);
         for (size_t i = 3; i < rgba.size(); i += 4) rgba[i] = static_cast<char>(0xff);
         return rgba;
+    }
+
+    // The pixels of the stroke display (both pictures and their glass).
+    static std::string display(const std::string& rgba) {
+        std::string out;
+        for (int y = 43; y < 257; ++y) out += rgba.substr((static_cast<size_t>(y) * 524 + 294) * 4, 220 * 4);
+        return out;
     }
 
     static XvfbServer* server;
@@ -77,6 +96,102 @@ TEST_F(X11EditorTest, ClosingDestroysTheChildWindowAndReopeningWorks) {
         editor->close();
         EXPECT_EQ(hostWindow->childCount(), 0);
     }
+}
+
+TEST_F(X11EditorTest, PointerAndKeysChangeTheParametersTheirControlsStandFor) {
+    effect->setParameter(kDefaultsApplied, 1.0f);
+    ASSERT_TRUE(editor->open(hostWindow->handle()));
+    idle();
+
+    hostWindow->click(44, 213);  // phase button
+    idle();
+    EXPECT_EQ(effect->getParameter(kFlipPhase1), 1.0f);
+
+    hostWindow->click(220, 12);  // Auto Input lamp: was on
+    idle();
+    EXPECT_EQ(effect->getParameter(kCalInput), 0.0f);
+    EXPECT_EQ(editor->autoInputButton->getValue(), 0.0f);
+
+    hostWindow->drag(255, 76, 255, 56);  // hit curve knob, 20 pixels up
+    idle();
+    EXPECT_NEAR(effect->getParameter(kHitCurve), 0.6f, 1e-6);
+
+    effect->setParameter(kSsMax, 0.5f);
+    idle();
+    hostWindow->click(221, 200, /*withControl*/ true);  // side-stick max slider to its default
+    idle();
+    EXPECT_EQ(effect->getParameter(kSsMax), 1.0f);
+    EXPECT_STREQ(editor->ssGroup->maxLabel->getText(), "127");
+
+    hostWindow->drag(205, 130, 205, 90);  // hit min slider handle up by 40 of 79 pixels
+    idle();
+    EXPECT_EQ(effect->hitMin.load(), static_cast<int32_t>(126.0f * (40.0f / 79.0f) + 1.0f + 0.5f));
+
+    hostWindow->wheel(253, 248, /*up*/ true);  // side-stick note 37 -> 38
+    idle();
+    EXPECT_EQ(effect->ssNote.load(), 38);
+
+    hostWindow->click(253, 126);  // hit note field: type 45, Enter
+    idle();
+    hostWindow->typeText("45");
+    hostWindow->pressKey("Return");
+    idle();
+    EXPECT_EQ(effect->hitNote.load(), 45);
+    EXPECT_STREQ(editor->hitGroup->noteField->getText(), "45");
+
+    hostWindow->click(253, 126);  // type 50, then click elsewhere
+    idle();
+    hostWindow->typeText("50");
+    hostWindow->click(400, 20);
+    idle();
+    EXPECT_EQ(effect->hitNote.load(), 50);
+
+    // What the window shows is what the editor drew.
+    EXPECT_TRUE(hostWindow->screenshot(524, 269) == expectedPicture());
+}
+
+TEST_F(X11EditorTest, AStrokeLightsTheHitPictureAndEightyMillisecondsLaterItIsDark) {
+    effect->setParameter(kDefaultsApplied, 1.0f);  // keep the machine's user defaults out
+    effect->setParameter(kCalInput, 0.0f);         // fixed settings: detection armed at once
+    effect->setParameter(kGain1, 0.0f);
+    effect->setParameter(kSsScaler, 0.0f);
+    effect->setParameter(kThresh, 0.01f);
+    effect->setParameter(kShortSS, 0.5f / 1000.0f);  // side-sticks: first lobes of 0.5 to 1 ms
+    effect->setParameter(kLongSS, 1.0f / 1000.0f);
+    ASSERT_TRUE(editor->open(hostWindow->handle()));
+    std::vector<float> quiet;
+    appendSilence(quiet, 3000);
+    host.run(*effect, quiet);
+    idle();
+    const std::string dark = display(hostWindow->screenshot(524, 269));
+
+    std::vector<float> stroke;
+    appendStroke(stroke, ringing({300, 0.5f}, 30, 0.7f, 10), 1.0f);
+    appendSilence(stroke, 100);
+    host.run(*effect, stroke);
+    ASSERT_EQ(host.notesOn().size(), 1u);
+    ASSERT_EQ(host.notesOn()[0].event.midiData[1], 38);  // a head hit
+    const int velocity = host.notesOn()[0].event.midiData[2];
+    idle();
+    EXPECT_TRUE(editor->hitLit);
+    EXPECT_EQ(editor->hitPicture->currentFrame(), static_cast<int>(5.0f * velocity / 127.0f + 0.5f));
+    const std::string lit = hostWindow->screenshot(524, 269);
+    EXPECT_TRUE(lit == expectedPicture());
+    EXPECT_FALSE(display(lit) == dark);
+
+    // 80 ms (whole milliseconds of samples) after the stroke ended: lit one
+    // sample before, dark at the sample itself.
+    const int32_t eighty = static_cast<int32_t>(effect->samplesPerMs) * 80;
+    const int32_t left = eighty - effect->samplesSinceStroke;
+    ASSERT_GT(left, 1);
+    host.run(*effect, std::vector<float>(static_cast<size_t>(left - 1), 0.0f));
+    idle();
+    EXPECT_TRUE(editor->hitLit);
+    EXPECT_FALSE(display(hostWindow->screenshot(524, 269)) == dark);
+    host.run(*effect, std::vector<float>(1, 0.0f));
+    idle();
+    EXPECT_FALSE(editor->hitLit);
+    EXPECT_TRUE(display(hostWindow->screenshot(524, 269)) == dark);
 }
 
 TEST_F(X11EditorTest, AParentThatIsNoWindowGivesAWindowlessEditor) {

@@ -199,3 +199,5 @@ std::string HostWindow::screenshot(int width, int height) const {
     XDestroyImage(image);
     return rgba;
 }
+
+void HostWindow::sync() const { XSync(DPY, False); }

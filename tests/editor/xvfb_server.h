@@ -53,6 +53,7 @@ public:
     void wheel(int x, int y, bool up) const;
     void typeText(const char* text) const;  // digits, letters, space and '-'
     void pressKey(const char* keysymName) const;  // for example "Return"
+    void sync() const;
 
 private:
     void*  dpy = nullptr;  // Display*
