@@ -54,8 +54,8 @@ AGainEditor::AGainEditor(AudioEffect* fx) : AEffGUIEditor(fx) {
 AGainEditor::~AGainEditor() { close(); }
 
 bool AGainEditor::open(void* ptr) {
+    if (frame) close();  // a second open without a close builds the window afresh
     AEffGUIEditor::open(ptr);
-    if (frame) close();
     auto* newFrame = new CFrame({0, 0, rect.right - rect.left, rect.bottom - rect.top}, ptr, this);
 
     makePicture(newFrame, {0, 0, 524, 269}, "background.png");

@@ -347,3 +347,19 @@ TEST_F(EditorSyncTest, ChangesWhileClosedAreShownAtTheNextOpenAndFeedbackIsDropp
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(EditorSyncTest, KeysTheHostForwardsReachTheNoteFieldBeingEdited) {
+    AEffect* e = effect->getAeffect();
+    EXPECT_EQ(e->dispatcher(e, effEditKeyDown, '5', 0, nullptr, 0.0f), 0);  // nothing is being edited
+    click(editor->ssGroup->noteField);
+    EXPECT_EQ(e->dispatcher(e, effEditKeyDown, '4', 0, nullptr, 0.0f), 1);
+    EXPECT_EQ(e->dispatcher(e, effEditKeyDown, '2', 0, nullptr, 0.0f), 1);
+    EXPECT_EQ(e->dispatcher(e, effEditKeyDown, 0, VKEY_ENTER, nullptr, 0.0f), 1);
+    editor->idle();
+    EXPECT_EQ(effect->ssNote.load(), 42);
+    EXPECT_STREQ(editor->ssGroup->noteField->getText(), "42");
+}
+
+}  // namespace
