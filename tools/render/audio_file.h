@@ -1,27 +1,54 @@
-// Reading takes and writing them back. readAudioFile uses libsndfile where the
-// build has it (WAV, FLAC, AIFF, OGG and more) and the built-in WAV reader
-// otherwise; the WAV reader and writer are always there.
+// Reading takes and writing them back. Takes are read through libsndfile where
+// the build has it (WAV, FLAC, AIFF, OGG and more) and through the built-in WAV
+// reader otherwise; the WAV reader and writer are always there.
 #pragma once
 
+#include <cstdint>
+#include <memory>
 #include <string>
 
 #include "tools/render/take.h"
 
 namespace render {
 
-// Fills the take with the file's first two channels (the second stays empty for
-// a mono file). Fails with a reason for a missing, unreadable, unsupported or
-// empty file.
-bool readAudioFile(const std::string& path, Take& take, std::string& error);
+// An open audio file, read piece by piece into a take's first two channels (so
+// that rendering can start while the rest of the file is still being read).
+class AudioFileReader {
+public:
+    virtual ~AudioFileReader() = default;
+    double sampleRate() const { return sampleRate_; }
+    int channels() const { return channels_; }
+    int64_t frames() const { return frames_; }  // as the header says
 
+    // Sets up the take (name, rate, channels) with room for frames() samples:
+    // filled with zeros, or only reserved (empty) for a reader that grows it.
+    void prepare(Take& take, const std::string& name, bool fill = true) const;
+    // Reads up to `count` frames into the take from `at` on; returns how many
+    // were read (0 at the end of the data) or -1 with a reason.
+    virtual int64_t read(Take& take, int64_t at, int64_t count, std::string& error) = 0;
+
+protected:
+    double sampleRate_ = 0.0;
+    int channels_ = 0;
+    int64_t frames_ = 0;
+};
+
+// Opens a take; fails with a reason for a missing, unreadable, unsupported or
+// empty file.
+std::unique_ptr<AudioFileReader> openAudioFile(const std::string& path, std::string& error);
 // The built-in RIFF/WAVE reader: 8/16/24/32-bit PCM and 32/64-bit float.
+std::unique_ptr<AudioFileReader> openWavFile(const std::string& path, std::string& error);
+
+// Whole files at once: the take gets the file's first two channels (the second
+// stays empty for a mono file).
+bool readAudioFile(const std::string& path, Take& take, std::string& error);
 bool readWavFile(const std::string& path, Take& take, std::string& error);
 
 // Writes 32-bit float WAV (mono, or stereo when channel2 is filled), replacing
 // an existing file only once the new one is complete.
 bool writeWavFile(const std::string& path, const Take& take, std::string& error);
 
-// Which formats readAudioFile understands, for --help.
+// Which formats openAudioFile understands, for --help.
 const char* audioFormatsSupported();
 
 }  // namespace render

@@ -7,60 +7,74 @@
 
 namespace render {
 
-bool readAudioFile(const std::string& path, Take& take, std::string& error) {
+namespace {
+
+class SndfileReader final : public AudioFileReader {
+public:
+    SndfileReader(SNDFILE* file, const SF_INFO& info) : file_(file) {
+        sampleRate_ = info.samplerate;
+        channels_ = info.channels;
+        frames_ = info.frames;
+    }
+    ~SndfileReader() override { sf_close(file_); }
+
+    int64_t read(Take& take, int64_t at, int64_t count, std::string& error) override {
+        constexpr sf_count_t kChunk = 8192;
+        const size_t channels = static_cast<size_t>(channels_);
+        buffer_.resize(static_cast<size_t>(kChunk) * channels);
+        count = std::min<int64_t>(count, static_cast<int64_t>(take.channel1.size()) - at);
+        int64_t done = 0;
+        while (done < count) {
+            const sf_count_t got = sf_readf_float(file_, buffer_.data(), std::min<sf_count_t>(kChunk, count - done));
+            if (got <= 0) break;
+            float* c1 = take.channel1.data() + at + done;
+            float* c2 = channels > 1 ? take.channel2.data() + at + done : nullptr;
+            for (sf_count_t i = 0; i < got; ++i) {
+                const float* frame = &buffer_[static_cast<size_t>(i) * channels];
+                c1[i] = frame[0];
+                if (c2) c2[i] = frame[1];
+            }
+            done += got;
+        }
+        if (done == 0 && count > 0) {
+            const int status = sf_error(file_);
+            if (status != SF_ERR_NO_ERROR) {
+                error = std::string("read error: ") + sf_error_number(status);
+                return -1;
+            }
+        }
+        return done;
+    }
+
+private:
+    SNDFILE* file_;
+    std::vector<float> buffer_;
+};
+
+}  // namespace
+
+std::unique_ptr<AudioFileReader> openAudioFile(const std::string& path, std::string& error) {
     std::error_code ec;
     if (!std::filesystem::exists(path, ec)) {
         error = "no such file";
-        return false;
+        return nullptr;
     }
     if (std::filesystem::is_directory(path, ec)) {
         error = "is a folder, not an audio file";
-        return false;
+        return nullptr;
     }
     SF_INFO info{};
     SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
     if (!file) {
         error = std::string("cannot read it as audio: ") + sf_strerror(nullptr);
-        return false;
+        return nullptr;
     }
-    if (info.frames <= 0 || info.channels <= 0) {
+    if (info.frames <= 0 || info.channels <= 0 || info.samplerate <= 0) {
         sf_close(file);
         error = "empty take (no samples)";
-        return false;
+        return nullptr;
     }
-    take.name = path;
-    take.sampleRate = info.samplerate;
-    take.fileChannels = info.channels;
-    const size_t frames = static_cast<size_t>(info.frames);
-    take.channel1.assign(frames, 0.0f);
-    take.channel2.assign(info.channels > 1 ? frames : 0, 0.0f);
-
-    constexpr sf_count_t kChunk = 8192;
-    std::vector<float> buf(static_cast<size_t>(kChunk) * static_cast<size_t>(info.channels));
-    size_t at = 0;
-    while (at < frames) {
-        const sf_count_t got = sf_readf_float(file, buf.data(), kChunk);
-        if (got <= 0) break;
-        for (sf_count_t i = 0; i < got && at < frames; ++i, ++at) {
-            const float* frame = &buf[static_cast<size_t>(i) * static_cast<size_t>(info.channels)];
-            take.channel1[at] = frame[0];
-            if (info.channels > 1) take.channel2[at] = frame[1];
-        }
-    }
-    const int status = sf_error(file);
-    sf_close(file);
-    if (at < frames && status != SF_ERR_NO_ERROR) {
-        error = std::string("read error: ") + sf_error_number(status);
-        return false;
-    }
-    // A truncated file reads as far as its data goes.
-    take.channel1.resize(at);
-    if (!take.channel2.empty()) take.channel2.resize(at);
-    if (at == 0) {
-        error = "empty take (no samples)";
-        return false;
-    }
-    return true;
+    return std::make_unique<SndfileReader>(file, info);
 }
 
 const char* audioFormatsSupported() { return "WAV, FLAC, AIFF, OGG (and the other formats of libsndfile)"; }

@@ -3,7 +3,9 @@
 
 namespace render {
 
-bool readAudioFile(const std::string& path, Take& take, std::string& error) { return readWavFile(path, take, error); }
+std::unique_ptr<AudioFileReader> openAudioFile(const std::string& path, std::string& error) {
+    return openWavFile(path, error);
+}
 
 const char* audioFormatsSupported() { return "WAV (this build has no libsndfile)"; }
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <deque>
 
 namespace render {
 
@@ -24,15 +23,17 @@ int64_t findOnset(const std::vector<float>& audio, double sampleRate, int64_t de
     const int64_t first = lo + h - 1;  // first n whose window [n-h+1, n] lies inside the range
     if (first >= d) return -1;
 
-    // Sliding maximum of |x| over the last h samples, for n = first .. d.
+    // Sliding maximum of |x| over the last h samples, for n = first .. d: a
+    // queue of indices with falling |x| (each index enters and leaves once).
     std::vector<float> env(static_cast<size_t>(d - first + 1));
-    std::deque<int64_t> window;  // indices with decreasing |x|
+    std::vector<int64_t> window(static_cast<size_t>(d - lo + 1));
+    size_t head = 0, tail = 0;
     for (int64_t i = lo; i <= d; ++i) {
         const float a = std::fabs(audio[static_cast<size_t>(i)]);
-        while (!window.empty() && std::fabs(audio[static_cast<size_t>(window.back())]) <= a) window.pop_back();
-        window.push_back(i);
-        while (window.front() <= i - h) window.pop_front();
-        if (i >= first) env[static_cast<size_t>(i - first)] = std::fabs(audio[static_cast<size_t>(window.front())]);
+        while (tail > head && std::fabs(audio[static_cast<size_t>(window[tail - 1])]) <= a) --tail;
+        window[tail++] = i;
+        while (window[head] <= i - h) ++head;
+        if (i >= first) env[static_cast<size_t>(i - first)] = std::fabs(audio[static_cast<size_t>(window[head])]);
     }
 
     const auto floorAt = std::min_element(env.begin(), env.end());

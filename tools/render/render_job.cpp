@@ -4,6 +4,8 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <thread>
+#include <utility>
 
 #include "tools/render/atomic_file.h"
 #include "tools/render/audio_file.h"
@@ -99,29 +101,108 @@ TakeOutputs outputsFor(const Options& options, const std::string& takePath) {
     return out;
 }
 
+namespace {
+
+// How much of the take is in memory. The reader raises it; a negative value
+// -(n + 1) says that reading is over with n frames.
+class Arrival {
+public:
+    void publish(int64_t frames) {
+        state_.store(frames, std::memory_order_release);
+        state_.notify_all();
+    }
+    void finish(int64_t frames) {
+        state_.store(-frames - 1, std::memory_order_release);
+        state_.notify_all();
+    }
+    // Waits until `wanted` frames are in or reading is over: (frames in, over).
+    std::pair<int64_t, bool> await(int64_t wanted) {
+        for (;;) {
+            const int64_t v = state_.load(std::memory_order_acquire);
+            if (v < 0) return {-v - 1, true};
+            if (v >= wanted) return {v, false};
+            state_.wait(v, std::memory_order_acquire);
+        }
+    }
+
+private:
+    std::atomic<int64_t> state_{0};
+};
+
+// The take's samples are read through in1/in2 (in2 null for a mono take) while
+// they arrive; the take itself is touched only once reading is over.
+TakeResult renderArriving(const PluginModule& module, const PluginSetup& setup, const Options& options, Take& take,
+                          const float* in1, const float* in2, int64_t expectedFrames, Arrival& arrival,
+                          const std::string& readError, const TakeOutputs& outputs, Progress* progress);
+
+}  // namespace
+
 TakeResult renderTake(const PluginModule& module, const PluginSetup& setup, const Options& options,
                       const std::string& path, Progress* progress) {
     const auto t0 = Clock::now();
-    Take take;
     std::string error;
-    if (!readAudioFile(path, take, error)) {
+    std::unique_ptr<AudioFileReader> reader = openAudioFile(path, error);
+    if (!reader) {
         TakeResult r;
         r.error = path + ": " + error;
         return r;
     }
-    const double readSeconds = since(t0);
-    TakeResult r = renderLoadedTake(module, setup, options, take, outputsFor(options, path), progress);
+    // The reader grows the take piece by piece inside room reserved now, so the
+    // sample pointers stay valid and no page is touched before it is read.
+    Take take;
+    reader->prepare(take, path, false);
+    const float* in1 = take.channel1.data();
+    const float* in2 = reader->channels() > 1 ? take.channel2.data() : nullptr;
+    Arrival arrival;
+    std::atomic<bool> stop{false};
+    std::string readError;
+    double readSeconds = 0.0;
+    std::thread reading([&] {
+        const auto start = Clock::now();
+        constexpr int64_t kPiece = 1 << 16;
+        int64_t at = 0;
+        while (at < reader->frames() && !stop.load(std::memory_order_relaxed)) {
+            const int64_t piece = std::min(kPiece, reader->frames() - at);
+            take.channel1.resize(static_cast<size_t>(at + piece));
+            if (in2) take.channel2.resize(static_cast<size_t>(at + piece));
+            const int64_t got = reader->read(take, at, piece, readError);
+            if (got < piece) {
+                take.channel1.resize(static_cast<size_t>(at + std::max<int64_t>(got, 0)));
+                if (in2) take.channel2.resize(take.channel1.size());
+            }
+            if (got <= 0) break;
+            at += got;
+            arrival.publish(at);
+        }
+        readSeconds = since(start);
+        arrival.finish(at);
+    });
+    TakeResult r = renderArriving(module, setup, options, take, in1, in2, reader->frames(), arrival, readError,
+                                  outputsFor(options, path), progress);
+    stop = true;
+    reading.join();
     r.readSeconds = readSeconds;
     r.totalSeconds = since(t0);
     return r;
 }
 
 TakeResult renderLoadedTake(const PluginModule& module, const PluginSetup& setup, const Options& options,
-                            const Take& take, const TakeOutputs& outputs, Progress* progress) {
+                            Take& take, const TakeOutputs& outputs, Progress* progress) {
+    Arrival arrival;
+    arrival.finish(take.frames());
+    return renderArriving(module, setup, options, take, take.channel1.data(),
+                          take.channel2.empty() ? nullptr : take.channel2.data(), take.frames(), arrival, "", outputs,
+                          progress);
+}
+
+namespace {
+
+TakeResult renderArriving(const PluginModule& module, const PluginSetup& setup, const Options& options, Take& take,
+                          const float* in1, const float* in2, int64_t expectedFrames, Arrival& arrival,
+                          const std::string& readError, const TakeOutputs& outputs, Progress* progress) {
     const auto t0 = Clock::now();
     TakeResult r;
-    r.takeSeconds = take.frames() / take.sampleRate;
-    if (progress) progress->framesTotal += take.frames();
+    if (progress) progress->framesTotal += expectedFrames;
 
     HostSettings hostSettings;
     hostSettings.sampleRate = take.sampleRate;
@@ -149,7 +230,7 @@ TakeResult renderLoadedTake(const PluginModule& module, const PluginSetup& setup
     int64_t calibrateEnd = -1;
     if (options.calibrateSeconds >= 0.0) {
         if (plugin->getParameter(setup.autoInput) <= 0.5f) plugin->setParameter(setup.autoInput, 1.0f);
-        calibrateEnd = std::min<int64_t>(std::llround(options.calibrateSeconds * take.sampleRate), take.frames());
+        calibrateEnd = std::min<int64_t>(std::llround(options.calibrateSeconds * take.sampleRate), expectedFrames);
         if (calibrateEnd == 0) plugin->setParameter(setup.autoInput, 0.0f);
     } else if (setup.autoInput >= 0 && plugin->getParameter(setup.autoInput) > 0.5f) {
         r.remarks += take.name +
@@ -158,14 +239,14 @@ TakeResult renderLoadedTake(const PluginModule& module, const PluginSetup& setup
                      "--set \"Auto Input=Off\"\n";
     }
 
-    // Stream the take; a block is cut where calibration ends so that Auto Input
-    // goes off at exactly that sample.
-    const float* in1 = take.channel1.data();
-    const float* in2 = take.channel2.empty() ? nullptr : take.channel2.data();
-    const int64_t frames = take.frames();
+    // Stream the take as it arrives, in whole blocks; a block is cut where
+    // calibration ends so that Auto Input goes off at exactly that sample.
     int64_t reported = 0;
-    for (int64_t pos = 0; pos < frames;) {
-        int64_t n = std::min<int64_t>(options.blockSize, frames - pos);
+    int64_t pos = 0;
+    for (;;) {
+        const int64_t in = arrival.await(pos + options.blockSize).first;
+        if (pos >= in) break;
+        int64_t n = std::min<int64_t>(options.blockSize, in - pos);
         if (calibrateEnd > pos && calibrateEnd < pos + n) n = calibrateEnd - pos;
         plugin->process(in1 + pos, in2 ? in2 + pos : nullptr, static_cast<int32_t>(n));
         pos += n;
@@ -175,7 +256,8 @@ TakeResult renderLoadedTake(const PluginModule& module, const PluginSetup& setup
             reported = pos;
         }
     }
-    if (progress) progress->framesDone += frames - reported;
+    const int64_t frames = pos;
+    if (progress) progress->framesDone += expectedFrames - reported;
     // The plug-in hands an event over in the block that holds its time, so a
     // note-off 50 ms after a note-on near the end needs blocks past the take.
     const std::vector<float> quiet(static_cast<size_t>(options.blockSize), 0.0f);
@@ -184,6 +266,13 @@ TakeResult renderLoadedTake(const PluginModule& module, const PluginSetup& setup
         plugin->process(quiet.data(), quiet.data(), static_cast<int32_t>(std::min<int64_t>(options.blockSize, tail - done)));
     plugin->suspend();
     r.pluginSeconds = plugin->pluginSeconds();
+    if (!readError.empty() || frames == 0) {
+        r.error = take.name + ": " + (readError.empty() ? std::string("empty take (no samples)") : readError);
+        return r;
+    }
+    // A file shorter than its header said ends where its data ends.
+    take.channel1.resize(static_cast<size_t>(frames));
+    if (!take.channel2.empty()) take.channel2.resize(static_cast<size_t>(frames));
 
     // What the plug-in read: input 2 when it swaps its inputs.
     const bool swapped = setup.swap >= 0 && plugin->getParameter(setup.swap) > 0.5f;
@@ -248,8 +337,11 @@ TakeResult renderLoadedTake(const PluginModule& module, const PluginSetup& setup
         r.summary += "; " + std::to_string(aligned) + " moved to their onsets";
     r.summary += "\n";
     r.ok = true;
+    r.takeSeconds = frames / take.sampleRate;
     r.totalSeconds = since(t0);
     return r;
 }
+
+}  // namespace
 
 }  // namespace render

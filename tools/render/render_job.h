@@ -48,7 +48,7 @@ struct TakeResult {
     std::string remarks;  // notes for standard error
     NoteList notes;
     double takeSeconds = 0.0;
-    double readSeconds = 0.0;    // reading the file
+    double readSeconds = 0.0;    // reading the file (alongside the plug-in's processing)
     double pluginSeconds = 0.0;  // inside processReplacing and effProcessEvents
     double totalSeconds = 0.0;   // everything, reading to the last output written
 };
@@ -60,9 +60,11 @@ constexpr int32_t kDefaultsPreroll = 1100;
 // Silence after the take, for events timed past its end (note-offs).
 constexpr double kTailSeconds = 0.2;
 
+// Reads the file on a second thread while the plug-in already processes what
+// has arrived.
 TakeResult renderTake(const PluginModule& module, const PluginSetup& setup, const Options& options,
                       const std::string& path, Progress* progress);
 TakeResult renderLoadedTake(const PluginModule& module, const PluginSetup& setup, const Options& options,
-                            const Take& take, const TakeOutputs& outputs, Progress* progress);
+                            Take& take, const TakeOutputs& outputs, Progress* progress);
 
 }  // namespace render

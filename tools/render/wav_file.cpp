@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <vector>
 
 #include "tools/render/atomic_file.h"
@@ -57,22 +58,62 @@ float sampleAt(const unsigned char* p, uint16_t format, uint16_t bits) {
 
 }  // namespace
 
-bool readWavFile(const std::string& path, Take& take, std::string& error) {
+namespace {
+
+class WavReader final : public AudioFileReader {
+public:
+    WavReader(std::ifstream in, uint16_t format, uint16_t bits, uint16_t channels, uint32_t rate, int64_t frames)
+        : in_(std::move(in)), format_(format), bits_(bits) {
+        sampleRate_ = rate;
+        channels_ = channels;
+        frames_ = frames;
+    }
+
+    int64_t read(Take& take, int64_t at, int64_t count, std::string&) override {
+        const size_t frameBytes = static_cast<size_t>(channels_) * (bits_ / 8);
+        count = std::min<int64_t>(count, static_cast<int64_t>(take.channel1.size()) - at);
+        int64_t done = 0;
+        buffer_.resize(frameBytes * 4096);
+        while (done < count) {
+            const size_t want = static_cast<size_t>(std::min<int64_t>(4096, count - done));
+            in_.read(reinterpret_cast<char*>(buffer_.data()), static_cast<std::streamsize>(want * frameBytes));
+            const size_t got = static_cast<size_t>(in_.gcount()) / frameBytes;
+            for (size_t i = 0; i < got; ++i) {
+                const unsigned char* f = &buffer_[i * frameBytes];
+                const size_t to = static_cast<size_t>(at + done) + i;
+                take.channel1[to] = sampleAt(f, format_, bits_);
+                if (channels_ > 1) take.channel2[to] = sampleAt(f + bits_ / 8, format_, bits_);
+            }
+            done += static_cast<int64_t>(got);
+            if (got < want) break;
+        }
+        return done;
+    }
+
+private:
+    std::ifstream in_;
+    uint16_t format_, bits_;
+    std::vector<unsigned char> buffer_;
+};
+
+}  // namespace
+
+std::unique_ptr<AudioFileReader> openWavFile(const std::string& path, std::string& error) {
     std::error_code ec;
     if (!std::filesystem::exists(path, ec)) {
         error = "no such file";
-        return false;
+        return nullptr;
     }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         error = std::string("cannot open: ") + std::strerror(errno);
-        return false;
+        return nullptr;
     }
     unsigned char head[12];
     if (!in.read(reinterpret_cast<char*>(head), 12) || std::memcmp(head, "RIFF", 4) != 0 ||
         std::memcmp(head + 8, "WAVE", 4) != 0) {
         error = "not a WAV file (this build reads WAV only)";
-        return false;
+        return nullptr;
     }
     uint16_t format = 0, channels = 0, bits = 0;
     uint32_t rate = 0;
@@ -81,14 +122,14 @@ bool readWavFile(const std::string& path, Take& take, std::string& error) {
         unsigned char chunk[8];
         if (!in.read(reinterpret_cast<char*>(chunk), 8)) {
             error = "WAV file without sample data";
-            return false;
+            return nullptr;
         }
         const uint32_t size = le32(chunk + 4);
         if (std::memcmp(chunk, "fmt ", 4) == 0) {
             std::vector<unsigned char> fmt(size);
             if (size < 16 || !in.read(reinterpret_cast<char*>(fmt.data()), size)) {
                 error = "damaged WAV format chunk";
-                return false;
+                return nullptr;
             }
             format = le16(&fmt[0]);
             channels = le16(&fmt[2]);
@@ -105,7 +146,7 @@ bool readWavFile(const std::string& path, Take& take, std::string& error) {
         }
         if (!haveFormat) {
             error = "WAV data before its format chunk";
-            return false;
+            return nullptr;
         }
         const bool supported = channels > 0 && rate > 0 &&
                                ((format == kPcm && (bits == 8 || bits == 16 || bits == 24 || bits == 32)) ||
@@ -113,39 +154,20 @@ bool readWavFile(const std::string& path, Take& take, std::string& error) {
         if (!supported) {
             error = "unsupported WAV sample format (" + std::to_string(bits) + "-bit, format " +
                     std::to_string(format) + ")";
-            return false;
+            return nullptr;
         }
-        const size_t frameBytes = static_cast<size_t>(channels) * (bits / 8);
-        const size_t frames = size / frameBytes;
+        // A header may claim more data than the file holds (a recorder that
+        // stopped before it could fix the sizes): the file's length decides.
+        const auto here = static_cast<uintmax_t>(in.tellg());
+        const uintmax_t fileBytes = std::filesystem::file_size(path, ec);
+        const uintmax_t left = !ec && fileBytes > here ? fileBytes - here : 0;
+        const int64_t frames =
+            static_cast<int64_t>(std::min<uintmax_t>(size, left) / (static_cast<size_t>(channels) * (bits / 8)));
         if (frames == 0) {
             error = "empty take (no samples)";
-            return false;
+            return nullptr;
         }
-        take.name = path;
-        take.sampleRate = rate;
-        take.fileChannels = channels;
-        take.channel1.assign(frames, 0.0f);
-        take.channel2.assign(channels > 1 ? frames : 0, 0.0f);
-        std::vector<unsigned char> buf(frameBytes * 4096);
-        size_t at = 0;
-        while (at < frames) {
-            const size_t want = std::min<size_t>(4096, frames - at);
-            in.read(reinterpret_cast<char*>(buf.data()), static_cast<std::streamsize>(want * frameBytes));
-            const size_t got = static_cast<size_t>(in.gcount()) / frameBytes;
-            for (size_t i = 0; i < got; ++i, ++at) {
-                const unsigned char* f = &buf[i * frameBytes];
-                take.channel1[at] = sampleAt(f, format, bits);
-                if (channels > 1) take.channel2[at] = sampleAt(f + bits / 8, format, bits);
-            }
-            if (got < want) break;
-        }
-        take.channel1.resize(at);
-        if (!take.channel2.empty()) take.channel2.resize(at);
-        if (at == 0) {
-            error = "empty take (no samples)";
-            return false;
-        }
-        return true;
+        return std::make_unique<WavReader>(std::move(in), format, bits, channels, rate, frames);
     }
 }
 
