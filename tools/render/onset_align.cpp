@@ -13,27 +13,33 @@ int signOf(float v) { return (v > 0.0f) - (v < 0.0f); }
 
 }  // namespace
 
-int64_t findOnset(const std::vector<float>& audio, double sampleRate, int64_t decision, int64_t earliest,
-                  const OnsetAlignSettings& settings) {
+namespace {
+
+int64_t findOnsetWithin(const std::vector<float>& audio, double sampleRate, int64_t decision, int64_t earliest,
+                        double searchMs, float contrast, const OnsetAlignSettings& settings) {
     const int64_t size = static_cast<int64_t>(audio.size());
     if (size == 0 || decision < 0) return -1;
     const int64_t d = std::min(decision, size - 1);
-    const int64_t lo = std::max<int64_t>({0, earliest, d - samplesFor(settings.searchMs, sampleRate)});
+    const int64_t lo = std::max<int64_t>({0, earliest, d - samplesFor(searchMs, sampleRate)});
     const int64_t h = std::max<int64_t>(1, samplesFor(settings.envelopeMs, sampleRate));
     const int64_t first = lo + h - 1;  // first n whose window [n-h+1, n] lies inside the range
     if (first >= d) return -1;
 
     // Sliding maximum of |x| over the last h samples, for n = first .. d: a
     // queue of indices with falling |x| (each index enters and leaves once).
+    const size_t count = static_cast<size_t>(d - lo + 1);
     std::vector<float> env(static_cast<size_t>(d - first + 1));
-    std::vector<int64_t> window(static_cast<size_t>(d - lo + 1));
+    std::vector<int64_t> at(count);  // the queue: positions and their |x|
+    std::vector<float> queued(count);
     size_t head = 0, tail = 0;
+    const float* x = audio.data();
     for (int64_t i = lo; i <= d; ++i) {
-        const float a = std::fabs(audio[static_cast<size_t>(i)]);
-        while (tail > head && std::fabs(audio[static_cast<size_t>(window[tail - 1])]) <= a) --tail;
-        window[tail++] = i;
-        while (window[head] <= i - h) ++head;
-        if (i >= first) env[static_cast<size_t>(i - first)] = std::fabs(audio[static_cast<size_t>(window[head])]);
+        const float a = std::fabs(x[i]);
+        while (tail > head && queued[tail - 1] <= a) --tail;
+        at[tail] = i;
+        queued[tail++] = a;
+        if (at[head] <= i - h) ++head;  // one position leaves per step at most
+        if (i >= first) env[static_cast<size_t>(i - first)] = queued[head];
     }
 
     const auto floorAt = std::min_element(env.begin(), env.end());
@@ -44,6 +50,7 @@ int64_t findOnset(const std::vector<float>& audio, double sampleRate, int64_t de
     for (int64_t i = std::max<int64_t>(lo + 1, floorEnd - h + 1); i <= floorEnd; ++i)
         backgroundStep = std::max(backgroundStep, std::fabs(audio[static_cast<size_t>(i)] - audio[static_cast<size_t>(i - 1)]));
     const float top = env.back();
+    if (contrast > 0.0f && !(*std::max_element(env.begin(), env.end()) >= contrast * floorLevel)) return -1;
     const float rise = top - floorLevel;
     // A stroke has to rise clearly out of the floor to have an onset.
     if (!(top > settings.floorFactor * floorLevel) || !(rise > 0.0f)) return -1;
@@ -69,6 +76,18 @@ int64_t findOnset(const std::vector<float>& audio, double sampleRate, int64_t de
            (audio[static_cast<size_t>(onset)] - audio[static_cast<size_t>(onset - 1)]) * direction > minStep)
         --onset;
     return onset;
+}
+
+}  // namespace
+
+int64_t findOnset(const std::vector<float>& audio, double sampleRate, int64_t decision, int64_t earliest,
+                  const OnsetAlignSettings& settings) {
+    if (settings.quickMs < settings.searchMs) {
+        const int64_t quick = findOnsetWithin(audio, sampleRate, decision, earliest, settings.quickMs,
+                                              settings.quickContrast, settings);
+        if (quick >= 0) return quick;
+    }
+    return findOnsetWithin(audio, sampleRate, decision, earliest, settings.searchMs, 0.0f, settings);
 }
 
 void alignOnsets(const std::vector<float>& audio, double sampleRate, NoteList& notes,

@@ -3,7 +3,11 @@
 // it can decide; an offline tool can look back).
 //
 // The rule, for a note decided at sample d. The search range reaches back
-// searchMs from d, but never past the previous note's decision.
+// searchMs from d, but never past the previous note's decision. (Most strokes
+// are decided a few ms after they begin, so the search first tries the
+// nearest quickMs and widens when that finds no onset or its floor is not
+// clearly quiet, below 1/quickContrast of the loudest envelope in it: inside
+// a long stroke a dip between two swells is not an onset.)
 //   1. envelope e(n) = the largest |x| over the envelopeMs up to and including
 //      n (long enough to bridge the zero crossings inside a stroke); only
 //      windows lying wholly inside the search range count;
@@ -33,6 +37,8 @@ namespace render {
 
 struct OnsetAlignSettings {
     double searchMs = 60.0;
+    double quickMs = 20.0;
+    float quickContrast = 8.0f;
     double envelopeMs = 4.0;
     float floorFactor = 2.0f;
     float riseFraction = 0.05f;
