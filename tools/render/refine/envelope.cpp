@@ -5,58 +5,43 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
-
-struct BandFilter {
-    Biquad highPass, lowPass;
-    bool hasHigh = false, hasLow = false;
-    double process(double x) {
-        if (hasHigh) x = highPass.process(x);
-        if (hasLow) x = lowPass.process(x);
-        return x;
-    }
-};
-
-BandFilter band(double lowHz, double highHz, double rate) {
-    BandFilter f;
-    if (lowHz > 0) {
-        f.highPass = Biquad::highPass(lowHz, rate);
-        f.hasHigh = true;
-    }
-    if (highHz > 0) {
-        f.lowPass = Biquad::lowPass(highHz, rate);
-        f.hasLow = true;
-    }
-    return f;
-}
-
-}  // namespace
-
 BandEnvelopes computeEnvelopes(const float* audio, size_t count, double rate, const RefineConstants& c) {
     BandEnvelopes env;
     env.hopSamples = std::max(1, static_cast<int>(std::lround(c.hopMs * rate / 1000.0)));
-    std::array<BandFilter, kNumBands> filters = {
-        band(0, c.kickBandHz, rate),
-        band(c.lowBandHz, c.midBandHz, rate),
-        band(c.midBandHz, c.highBandHz, rate),
-        band(c.highBandHz, c.hatBandHz, rate),
-        band(c.hatBandHz, 0, rate),
-    };
+    // The bands' filters, run side by side in one pass over the take with the
+    // state in locals: the per-sample cost of the whole refinement is here.
+    Biquad kick = Biquad::lowPass(c.kickBandHz, rate);
+    Biquad lowHp = Biquad::highPass(c.lowBandHz, rate), lowLp = Biquad::lowPass(c.midBandHz, rate);
+    Biquad midHp = Biquad::highPass(c.midBandHz, rate), midLp = Biquad::lowPass(c.highBandHz, rate);
+    Biquad highHp = Biquad::highPass(c.highBandHz, rate), highLp = Biquad::lowPass(c.hatBandHz, rate);
+    Biquad hat = Biquad::highPass(c.hatBandHz, rate);
     const size_t hops = count / static_cast<size_t>(env.hopSamples);
     const int window = std::max(1, c.framesPerWindow);
     for (int b = 0; b < kNumBands; ++b) env.levelDb[b].assign(hops, 0.0f);
 
     std::array<std::vector<double>, kNumBands> hopEnergy;
     for (auto& h : hopEnergy) h.assign(hops, 0.0);
-    size_t i = 0;
+    const float* in = audio;
     for (size_t k = 0; k < hops; ++k) {
-        for (int n = 0; n < env.hopSamples; ++n, ++i) {
-            const double x = audio[i];
-            for (int b = 0; b < kNumBands; ++b) {
-                const double y = filters[b].process(x);
-                hopEnergy[b][k] += y * y;
-            }
+        double e0 = 0.0, e1 = 0.0, e2 = 0.0, e3 = 0.0, e4 = 0.0;
+        for (int n = 0; n < env.hopSamples; ++n) {
+            const double x = *in++;
+            const double y0 = kick.process(x);
+            const double y1 = lowLp.process(lowHp.process(x));
+            const double y2 = midLp.process(midHp.process(x));
+            const double y3 = highLp.process(highHp.process(x));
+            const double y4 = hat.process(x);
+            e0 += y0 * y0;
+            e1 += y1 * y1;
+            e2 += y2 * y2;
+            e3 += y3 * y3;
+            e4 += y4 * y4;
         }
+        hopEnergy[kKickBand][k] = e0;
+        hopEnergy[kLowBand][k] = e1;
+        hopEnergy[kMidBand][k] = e2;
+        hopEnergy[kHighBand][k] = e3;
+        hopEnergy[kHatBand][k] = e4;
     }
     for (int b = 0; b < kNumBands; ++b) {
         double sum = 0.0;

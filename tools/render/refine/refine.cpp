@@ -89,10 +89,14 @@ std::vector<RefinedNote> refineNotes(const float* audio, size_t count, double ra
     const BandEnvelopes env = computeEnvelopes(audio, count, rate, c);
     const OnsetFunction f = computeOnsetFunction(env, rate, c);
     std::vector<Candidate> cands;
+    // The sample-level features cost far more than the frame-level rise, so
+    // they are measured only for candidates whose rise can make a stroke.
+    const double leastRise = std::min(c.keepStrength, c.addStrength);
     for (size_t k : pickCandidates(f, env, rate, c.pickStrength, c)) {
         Candidate cand;
-        cand.onset = strokeOnset(audio, count, rate, env.frameEndSample(k), c);
         cand.rise = measureAttack(env, k, rate, c);
+        if (cand.rise.riseDb < leastRise && !(report && report->wantCandidates)) continue;
+        cand.onset = strokeOnset(audio, count, rate, env.frameEndSample(k), c);
         cand.attack = attackSound(audio, count, rate, cand.onset, c);
         cand.brightness = cand.attack.brightnessHz;
         cands.push_back(cand);
