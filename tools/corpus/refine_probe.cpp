@@ -38,7 +38,7 @@ int main(int argc, char** argv) {
         {"sideStickAboveHz", &RefineConstants::sideStickAboveHz}, {"sideStickLowShare", &RefineConstants::sideStickLowShare},
         {"hitLowShare", &RefineConstants::hitLowShare}, {"onsetHighPassHz", &RefineConstants::onsetHighPassHz}, {"silentAttackRiseDb", &RefineConstants::silentAttackRiseDb}, {"hitBelowHz", &RefineConstants::hitBelowHz},
         {"brightnessWindowMs", &RefineConstants::brightnessWindowMs}, {"hopMs", &RefineConstants::hopMs},
-        {"attackMs", &RefineConstants::attackMs}, {"kickOverLowDb", &RefineConstants::kickOverLowDb}, {"kickBelowLoudDb", &RefineConstants::kickBelowLoudDb},
+        {"attackMs", &RefineConstants::attackMs}, {"attackSoundMs", &RefineConstants::attackSoundMs}, {"kickOverLowDb", &RefineConstants::kickOverLowDb}, {"kickBelowLoudDb", &RefineConstants::kickBelowLoudDb},
         {"hatBrightHz", &RefineConstants::hatBrightHz}, {"hatBelowLoudDb", &RefineConstants::hatBelowLoudDb}, {"hatLowRiseDb", &RefineConstants::hatLowRiseDb},
         {"maskMs", &RefineConstants::maskMs}, {"kickBandHz", &RefineConstants::kickBandHz},
         {"lowBandHz", &RefineConstants::lowBandHz}, {"midBandHz", &RefineConstants::midBandHz},
@@ -101,9 +101,9 @@ int main(int argc, char** argv) {
                 for (const TruthStroke& s2 : truth)
                     if (std::labs(s2.sample - v.onset) < std::labs(bestD)) bestD = s2.sample - v.onset, t = &s2;
                 const bool isTrue = t && std::labs(bestD) < take.sampleRate * 0.005;
-                std::printf("VERDICT %s %s t=%.4f %s rise=%.1f below=%.1f kick=%.1f low=%.1f br=%.0f truth=%s\n", row[ct].c_str(),
+                std::printf("VERDICT %s %s t=%.4f %s rise=%.1f below=%.1f kick=%.1f low=%.1f mid=%.1f high=%.1f br=%.0f truth=%s\n", row[ct].c_str(),
                             isTrue ? "TRUE " : "FALSE", v.onset / double(take.sampleRate), names[static_cast<int>(v.verdict)],
-                            v.riseDb, v.belowLoudDb, v.kickExcessDb, v.lowRiseDb, v.brightness, isTrue ? strokeClassName(t->cls) : "-");
+                            v.riseDb, v.belowLoudDb, v.kickExcessDb, v.lowRiseDb, v.midRiseDb, v.highRiseDb, v.brightness, isTrue ? strokeClassName(t->cls) : "-");
             }
         }
         std::vector<ScoredNote> notes;

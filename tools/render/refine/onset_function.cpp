@@ -60,15 +60,18 @@ AttackRise measureAttack(const BandEnvelopes& env, size_t k, double rate, const 
     AttackRise a;
     const size_t n = env.frames();
     const size_t lag = framesOf(c.riseLagMs, env, rate), span = framesOf(c.riseSpanMs, env, rate);
-    const size_t attack = framesOf(c.attackMs, env, rate);
+    const size_t attack = framesOf(c.attackMs, env, rate), sound = framesOf(c.attackSoundMs, env, rate);
     double added = 0.0;
     for (int b = 0; b < kNumBands; ++b) {
         const float before = levelBefore(env, b, k, lag, span, c);
-        float peak = -200.0f;
-        for (size_t j = k; j < std::min(n, k + attack + 1); ++j) peak = std::max(peak, env.levelDb[b][j]);
+        float peak = -200.0f, early = -200.0f;
+        for (size_t j = k; j < std::min(n, k + attack + 1); ++j) {
+            peak = std::max(peak, env.levelDb[b][j]);
+            if (j <= k + sound) early = peak;
+        }
         a.bandRiseDb[b] = std::max(0.0f, peak - before);
         if (snareBand(b)) a.riseDb += a.bandRiseDb[b];
-        if (peak > before) a.bandAdded[b] = std::pow(10.0, peak / 10.0) - std::pow(10.0, before / 10.0);
+        if (early > before) a.bandAdded[b] = std::pow(10.0, early / 10.0) - std::pow(10.0, before / 10.0);
         if ((b == kLowBand || b == kMidBand) && peak > before)
             added += std::pow(10.0, peak / 10.0) - std::pow(10.0, before / 10.0);
     }

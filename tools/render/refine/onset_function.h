@@ -26,7 +26,7 @@ struct AttackRise {
     float riseDb = 0.0f;       // summed over the snare bands
     float addedCoreDb = -200.0f;  // energy added in the core bands (low, mid), dB
     std::array<float, kNumBands> bandRiseDb{};
-    std::array<double, kNumBands> bandAdded{};  // energy each band added (linear)
+    std::array<double, kNumBands> bandAdded{};  // energy each band added in the attack's first frames (linear)
 };
 
 AttackRise measureAttack(const BandEnvelopes& env, size_t frame, double sampleRate, const RefineConstants& c);

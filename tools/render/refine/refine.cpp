@@ -131,7 +131,8 @@ std::vector<RefinedNote> refineNotes(const float* audio, size_t count, double ra
         if (v == Verdict::stroke) strokes.push_back(k);
         if (report && report->wantCandidates)
             r.candidates.push_back({k.onset, k.rise.riseDb, loudDb - k.rise.addedCoreDb,
-                                    k.rise.bandRiseDb[kKickBand] - k.rise.bandRiseDb[kLowBand], k.rise.bandRiseDb[kLowBand], k.brightness,
+                                    k.rise.bandRiseDb[kKickBand] - k.rise.bandRiseDb[kLowBand], k.rise.bandRiseDb[kLowBand],
+                                    k.rise.bandRiseDb[kMidBand], k.rise.bandRiseDb[kHighBand], k.brightness,
                                     k.pluginNote >= 0, v});
     }
 

@@ -22,9 +22,13 @@ struct RefineConstants {
     double noiseMarginDb = 6.0;   // levels count from this far above the band's noise floor
     double noisePercentile = 0.1; // the take's quietest frames give the noise floor
     double pickRadiusMs = 10.0;   // an onset is the strongest rise within this radius
-    double attackMs = 6.0;        // an attack's size: its loudest frame this soon after the onset
+    // An attack's size: its loudest frame this soon after the onset (a
+    // sustained snare's stroke builds for 10 to 20 ms). Its sound: the energy
+    // each band added in the first milliseconds.
+    double attackMs = 10.0;
+    double attackSoundMs = 6.0;
     double pickStrength = 4.0;    // onset function value (dB) that makes a candidate
-    double addStrength = 14.0;    // summed attack rise (dB) that makes a stroke on its own
+    double addStrength = 16.0;    // summed attack rise (dB) that makes a stroke on its own
     double keepStrength = 13.0;   // summed attack rise (dB) enough when the plug-in saw a note there
     // Size: bleed of the kick and the hi-hat, and the stir of a ring, add
     // little energy in the snare's core bands compared with the take's own
@@ -41,14 +45,15 @@ struct RefineConstants {
     double hatBrightHz = 6000.0;
     double hatBelowLoudDb = 16.0;
     double hatLowRiseDb = 14.0;
-    // One attack can swell twice; a rise this soon after a much stronger
-    // onset is the same stroke (a flam's main stroke comes after its grace
-    // note and is the stronger one).
-    double maskMs = 25.0;
-    // A candidate whose first milliseconds add no energy over the moments
-    // before it is a ring swelling, unless its rise is this large.
+    // One attack can swell twice (a sustained snare builds for 10 to 20 ms):
+    // a rise this soon after an onset is the same stroke unless it rises more
+    // than that onset did. A flam's grace note comes 15 ms or more before its
+    // main stroke, which is the stronger one.
+    double maskMs = 13.0;
+    double maskShare = 1.0;
+    // A candidate whose first milliseconds add no slope energy over the
+    // moments before it is a ring swelling, unless its rise is this large.
     double silentAttackRiseDb = 20.0;
-    double maskShare = 0.4;
 
     // The plug-in decides a stroke some half-cycles after its onset: its note
     // belongs to an onset from this long before to shortly after it.
