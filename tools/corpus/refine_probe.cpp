@@ -36,7 +36,7 @@ int main(int argc, char** argv) {
         {"keepBelowLoudDb", &RefineConstants::keepBelowLoudDb}, {"onsetFraction", &RefineConstants::onsetFraction},
         {"onsetSearchMs", &RefineConstants::onsetSearchMs}, {"levelWindowMs", &RefineConstants::levelWindowMs},
         {"sideStickAboveHz", &RefineConstants::sideStickAboveHz}, {"sideStickLowShare", &RefineConstants::sideStickLowShare},
-        {"hitLowShare", &RefineConstants::hitLowShare}, {"onsetHighPassHz", &RefineConstants::onsetHighPassHz}, {"silentAttackRiseDb", &RefineConstants::silentAttackRiseDb}, {"hitBelowHz", &RefineConstants::hitBelowHz},
+        {"hitLowShare", &RefineConstants::hitLowShare}, {"ringingHeadLowRiseDb", &RefineConstants::ringingHeadLowRiseDb}, {"onsetHighPassHz", &RefineConstants::onsetHighPassHz}, {"silentAttackRiseDb", &RefineConstants::silentAttackRiseDb}, {"hitBelowHz", &RefineConstants::hitBelowHz},
         {"brightnessWindowMs", &RefineConstants::brightnessWindowMs}, {"hopMs", &RefineConstants::hopMs},
         {"attackMs", &RefineConstants::attackMs}, {"attackSoundMs", &RefineConstants::attackSoundMs}, {"kickOverLowDb", &RefineConstants::kickOverLowDb}, {"kickBelowLoudDb", &RefineConstants::kickBelowLoudDb},
         {"hatBrightHz", &RefineConstants::hatBrightHz}, {"hatBelowLoudDb", &RefineConstants::hatBelowLoudDb}, {"hatLowRiseDb", &RefineConstants::hatLowRiseDb},

@@ -149,7 +149,12 @@ std::vector<RefinedNote> refineNotes(const float* audio, size_t count, double ra
         const bool pluginSaid = seen && notes[static_cast<size_t>(k.pluginNote)].sideStick;
         const double low = lowShare(k);
         bool ss;
-        if (k.brightness >= c.sideStickAboveHz && low < c.sideStickLowShare) ss = true;
+        // A head still ringing loudly from a stroke moments ago hides the
+        // low band; a stroke that cannot rise above it there is a head hit in
+        // a fast run (side-sticks sound a clear rise of the shell's low band).
+        const bool ringingHead = k.rise.bandRiseDb[kLowBand] < c.ringingHeadLowRiseDb;
+        if (ringingHead) ss = false;
+        else if (k.brightness >= c.sideStickAboveHz && low < c.sideStickLowShare) ss = true;
         else if (k.brightness <= c.hitBelowHz || low >= c.hitLowShare) ss = false;
         else if (seen && s.trustPluginClass) ss = pluginSaid;
         else ss = k.brightness >= 0.5 * (c.sideStickAboveHz + c.hitBelowHz) && low < c.sideStickLowShare;

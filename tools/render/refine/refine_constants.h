@@ -77,4 +77,7 @@ struct RefineConstants {
     double sideStickLowShare = 0.6;    // ...and with less of the attack in the low band
     double hitBelowHz = 2900.0;        // clearly a head hit below this brightness...
     double hitLowShare = 0.7;          // ...or with this much in the low band; between: the plug-in's answer
+    // A low-band rise under this: the head was still ringing from a stroke
+    // moments ago, and the stroke is a head hit in a fast run.
+    double ringingHeadLowRiseDb = 6.0;
 };
