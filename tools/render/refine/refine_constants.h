@@ -29,7 +29,7 @@ struct RefineConstants {
     double attackSoundMs = 6.0;
     double pickStrength = 4.0;    // onset function value (dB) that makes a candidate
     double addStrength = 16.0;    // summed attack rise (dB) that makes a stroke on its own
-    double keepStrength = 13.0;   // summed attack rise (dB) enough when the plug-in saw a note there
+    double keepStrength = 14.0;   // summed attack rise (dB) enough when the plug-in saw a note there
     // Size: bleed of the kick and the hi-hat, and the stir of a ring, add
     // little energy in the snare's core bands compared with the take's own
     // strokes. A stroke must add at least this much below the loud strokes
