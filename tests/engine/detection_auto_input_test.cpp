@@ -1,5 +1,9 @@
 // Auto Input learning: threshold and arming from steady noise, scan length, hit
 // decay; first on state set up by hand, then on a whole take.
+#include <algorithm>
+#include <cmath>
+#include <random>
+
 #include "detection_fixture.h"
 
 namespace {
@@ -186,6 +190,155 @@ TEST_F(AutoInputTake, ArmsOnSteadyNoiseThenTurnsStrokesIntoNotes) {
     EXPECT_FLOAT_EQ(decay[0], 0.02f);  // switching Auto Input on
     EXPECT_GT(decay[1], 0.015f);
     EXPECT_LT(decay[1], 0.02f);
+}
+
+}  // namespace
+
+namespace {
+
+// The threshold step written out literally, to hold the engine's shortcut to it.
+struct RuleOutcome {
+    bool automates;
+    float threshold;
+    bool disarms;
+};
+RuleOutcome literalNoiseRule(const float (&peaks)[14], float gain) {
+    float sum = 0.0f, loudest = 0.0f;
+    for (float p : peaks) {
+        const float v = p / gain;
+        sum += v;
+        if (v > loudest) loudest = v;
+    }
+    const float mean = sum / 14.0f;
+    const bool automates = static_cast<double>(loudest) > 0.000001 && loudest / mean < 2.0f;
+    return {automates, loudest, static_cast<double>(loudest) < 0.000001};
+}
+
+TEST_F(AutoInput, ThresholdStepMatchesTheLiteralRuleEverywhere) {
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    std::uniform_real_distribution<float> gains(1.0f, 5.0f);
+    int exactBoundaryCases = 0, boundarySteady = 0, boundaryNot = 0;
+    for (int trial = 0; trial < 20000; ++trial) {
+        float peaks[14] = {};
+        const float scale = std::pow(10.0f, -7.0f + 7.0f * unit(rng));
+        for (int i = 1; i < 14; ++i) peaks[i] = scale * (0.5f + 0.5f * unit(rng));
+        if (trial % 3 == 0) {
+            // Put the loudest right at twice the mean, give or take a few units in the last place.
+            float rest = 0.0f;
+            for (int i = 2; i < 14; ++i) rest += peaks[i];
+            float p = rest / 6.0f;  // 14 p / (p + rest) = 2
+            for (int k = trial % 7 - 3; k != 0; k += k > 0 ? -1 : 1) p = std::nextafter(p, k > 0 ? 1.0f : 0.0f);
+            peaks[1] = p;
+            ++exactBoundaryCases;
+        }
+        if (trial % 11 == 0) std::fill(std::begin(peaks), std::end(peaks), 0.0f);
+        const float gain = trial % 5 == 0 ? 1.0f : gains(rng);
+
+        host.clear();
+        fx->inputGain = gain;
+        fx->thresh = -1.0f;
+        fx->armed = false;
+        std::copy(std::begin(peaks), std::end(peaks), fx->halfCyclePeaks);
+        fx->samplesSinceNote = 30000;
+        fx->learnNoiseThreshold();
+        const RuleOutcome rule = literalNoiseRule(peaks, gain);
+        ASSERT_EQ(!automated(kThresh).empty(), rule.automates) << "trial " << trial;
+        if (rule.automates) {
+            ASSERT_EQ(fx->thresh, rule.threshold) << "trial " << trial;
+        }
+        if (trial % 3 == 0 && trial % 11 != 0) ++(rule.automates ? boundarySteady : boundaryNot);
+        ASSERT_EQ(fx->armed, rule.automates) << "trial " << trial;
+        if (rule.disarms) {
+            fx->armed = true;
+            fx->learnNoiseThreshold();
+            ASSERT_FALSE(fx->armed) << "trial " << trial;
+        }
+    }
+    EXPECT_GT(exactBoundaryCases, 1000);
+    EXPECT_GT(boundarySteady, 100);  // both sides of the limit were reached
+    EXPECT_GT(boundaryNot, 100);
+}
+
+}  // namespace
+
+namespace {
+
+// The scan-length and hit-decay step written out literally: every quantity
+// computed before any test.
+struct DecayState {
+    int32_t slow, fast;
+    std::vector<std::pair<VstInt32, float>> automation;
+};
+DecayState literalDecayRule(float tS, float tp, float p1, float last, float th, float nf, float coeff, int32_t scan,
+                            int32_t slow, int32_t fast) {
+    DecayState out{slow, fast, {}};
+    if (!(tS > 0.01f && tS < 300.0f)) return out;
+    const float model = ::powf(2.71828f, tp * coeff) * last + th + nf;
+    const float n = model - p1;
+    const float r = n / model;
+    const float d = -::logf(p1 / last - th - nf) / tp;
+    if (tS < 10.0f && static_cast<double>(p1) > static_cast<double>(last) * 1.15 && last != 0.0f) {
+        float v = static_cast<float>(scan - 1) * 0.125f;
+        out.automation.push_back({kCyclesToScan, v > 1.0f ? 1.0f : v});
+        return out;
+    }
+    const double dd = d;
+    if (n < 0.0f && dd > 0.015 && dd < 0.1 && std::fabs(static_cast<double>(n)) > 0.015) {
+        out.fast = std::fabs(static_cast<double>(r)) > 0.2 ? out.fast + 1 : 0;
+        if (out.fast > 0) {
+            out.automation.push_back({kHitDecay, d});
+            out.fast = 0;
+        }
+    }
+    if (n > 0.0f && dd > 0.015 && dd < 0.1 && std::fabs(static_cast<double>(n)) > 0.03) {
+        out.slow = std::fabs(static_cast<double>(r)) > 0.3 ? out.slow + 1 : 0;
+        if (out.slow > 10) {
+            out.automation.push_back({kHitDecay, (d - 3.0f * coeff) * 0.25f});
+            out.slow = 0;
+        }
+    }
+    return out;
+}
+
+TEST_F(AutoInput, DecayStepMatchesTheLiteralRuleEverywhere) {
+    std::mt19937 rng(23);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    int adjustments = 0;
+    for (int trial = 0; trial < 20000; ++trial) {
+        const float last = trial % 13 == 0 ? 0.0f : 0.05f + unit(rng);
+        const float tp = trial % 17 == 0 ? 0.0f : 300.0f * unit(rng);
+        const float p1 = last * std::exp(-0.05f * tp * unit(rng)) * (0.5f + unit(rng));
+        const int32_t samples = static_cast<int32_t>(unit(rng) * 14000.0f);
+        fx->inputGain = 1.0f + 4.0f * unit(rng);
+        fx->thresh = 0.004f * unit(rng);
+        fx->noiseFloor = static_cast<float>(0.003 / static_cast<double>(fx->inputGain));
+        fx->decayCoeff = -(0.01f + 0.08f * unit(rng));
+        fx->cyclesToScan = 2 + trial % 9;
+        fx->decaySlowCount = trial % 12;
+        fx->decayFastCount = 0;
+        fx->lastNoteLevel = last;
+        fx->peakTime = tp;
+        fx->halfCyclePeaks[1] = p1;
+        fx->samplesSinceStroke = samples;
+
+        const float tS = static_cast<float>(static_cast<double>(samples) / fx->samplesPerMs);
+        const DecayState want =
+            literalDecayRule(tS, tp, p1, last, fx->thresh * fx->inputGain, fx->noiseFloor, fx->decayCoeff,
+                             fx->cyclesToScan, fx->decaySlowCount, fx->decayFastCount);
+        host.clear();
+        fx->learnScanLengthAndDecay();
+        auto got = host.automation();
+        ASSERT_EQ(got.size(), want.automation.size()) << "trial " << trial;
+        for (size_t i = 0; i < got.size(); ++i) {
+            ASSERT_EQ(got[i].first, want.automation[i].first) << "trial " << trial;
+            ASSERT_EQ(got[i].second, want.automation[i].second) << "trial " << trial;
+        }
+        ASSERT_EQ(fx->decaySlowCount, want.slow) << "trial " << trial;
+        ASSERT_EQ(fx->decayFastCount, want.fast) << "trial " << trial;
+        adjustments += static_cast<int>(got.size());
+    }
+    EXPECT_GT(adjustments, 500);
 }
 
 }  // namespace
