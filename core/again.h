@@ -168,6 +168,9 @@ public:
     float peakTime = 0.0f;
     float peakGrowth = 0.0f;
     Relaxed<bool> armed{false};
+    // Consecutive zero crossings of digital silence outside strokes; after 20 of
+    // them the histories hold nothing but silence (engine/peak_tracking.cpp).
+    int32_t silentCrossings = 0;
 
     // Stroke state.
     bool strokeActive = false;

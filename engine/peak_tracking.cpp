@@ -51,27 +51,47 @@ bool AGain::isZeroCrossing(float s) const {
 void AGain::handleZeroCrossing() {
     const int32_t n = halfCycleSamples;
     const float peak = halfCyclePeaks[0];
-    const int32_t start = lobeStart(n, peak);
-    const int32_t end = lobeEnd(n, peak, start);
-    if (strokeActive) report(*this, diag::kLobe, start, end);
 
-    shiftOlder(halfCycleLengths);
-    halfCycleLengths[0] = lobeLength(end, start);
-    halfCycleSamples = 0;
-    if (valleyPos[0] != 0) {  // the slots fill from the front: empty when the first is
-        std::memset(valleyPos, 0, sizeof valleyPos);
-        std::memset(valleyLevel, 0, sizeof valleyLevel);
+    // In digital silence every sample is a crossing of a one-sample half-cycle
+    // without a peak or valleys: its lobe starts at 0 and ends at 1. Once the
+    // last 20 crossings were such, the histories hold only lengths of 1 and
+    // peaks of 0, and recording one more changes nothing.
+    const bool silent = n == 1 && peak == 0.0f && valleyPos[0] == 0 && !strokeActive && !strokeJustStarted;
+    const bool settled = silent && silentCrossings >= 20 && halfCycleLengths[0] == 1 && halfCycleLengths[19] == 1 &&
+                         halfCyclePeaks[1] == 0.0f && halfCyclePeaks[13] == 0.0f;
+    if (silent && silentCrossings >= 20 && !settled) silentCrossings = 0;  // the histories were reset
+    silentCrossings = silent ? (silentCrossings < 20 ? silentCrossings + 1 : 20) : 0;
+
+    if (settled) {
+        halfCycleSamples = 0;
+    } else {
+        const int32_t start = lobeStart(n, peak);
+        const int32_t end = lobeEnd(n, peak, start);
+        if (strokeActive) report(*this, diag::kLobe, start, end);
+
+        shiftOlder(halfCycleLengths);
+        halfCycleLengths[0] = lobeLength(end, start);
+        halfCycleSamples = 0;
+        if (valleyPos[0] != 0) {  // the slots fill from the front: empty when the first is
+            std::memset(valleyPos, 0, sizeof valleyPos);
+            std::memset(valleyLevel, 0, sizeof valleyLevel);
+        }
+        shiftOlder(halfCyclePeaks);
+        halfCyclePeaks[0] = 0.0f;
     }
-    shiftOlder(halfCyclePeaks);
-    halfCyclePeaks[0] = 0.0f;
 
     if (!calInput) {
         armed = true;
+    } else if (settled) {
+        // The threshold step on fourteen zero peaks: past 500 ms it disarms.
+        if (static_cast<double>(samplesSinceNote) / samplesPerMs > 500.0) armed = false;
     } else {
         learnNoiseThreshold();
     }
 
-    if (!strokeActive) {
+    if (settled) {
+        peakGrowth = 0.0f;  // nothing but zeros
+    } else if (!strokeActive) {
         // Growth: the rises from each half-cycle peak to the next one of the same
         // polarity (two places newer). A ring-out gives 0, a swell or a burst that
         // began within the last eleven half-cycles a positive value.

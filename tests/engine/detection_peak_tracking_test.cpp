@@ -46,6 +46,21 @@ TEST_F(PeakTracking, DigitalSilenceIsACrossingEverySample) {
     for (float peak : fx->halfCyclePeaks) EXPECT_EQ(peak, 0.0f);
 }
 
+TEST_F(PeakTracking, SilenceRefillsTheHistoriesAfterAReset) {
+    manualSettings();
+    run(silence(300));
+    fx->setParameter(kReset, 1.0f);
+    run(silence(10));
+    for (int k = 0; k < 20; ++k) EXPECT_EQ(fx->halfCycleLengths[k], k < 10 ? 1 : 0) << k;
+    run(silence(30));
+    for (int32_t length : fx->halfCycleLengths) EXPECT_EQ(length, 1);
+    // A stroke after the silence still sees its own lobes.
+    std::vector<float> take;
+    appendStroke(take, ringing({30, 0.5f}, 30, 0.7f, 4), 1.0f);
+    run(take);
+    EXPECT_EQ(fx->halfCycleLengths[1], 30);
+}
+
 TEST_F(PeakTracking, SilenceDisarmsAutoInputAfterHalfASecond) {
     fx->armed = true;
     host.clear();
