@@ -88,6 +88,16 @@ TEST_F(X11EditorTest, ScreenshotMatchesTheHeadlessPicture) {
     EXPECT_TRUE(shown == expectedPicture());
 }
 
+TEST_F(X11EditorTest, AnExposedWindowIsShownAgainAtTheNextIdle) {
+    ASSERT_TRUE(editor->open(hostWindow->handle()));
+    idle();
+    const auto child = reinterpret_cast<uintptr_t>(editor->getFrame()->getSystemWindow());
+    hostWindow->clearAndExpose(child);  // as when another window covered it
+    EXPECT_FALSE(hostWindow->screenshot(524, 269) == expectedPicture());
+    idle();
+    EXPECT_TRUE(hostWindow->screenshot(524, 269) == expectedPicture());
+}
+
 TEST_F(X11EditorTest, ClosingDestroysTheChildWindowAndReopeningWorks) {
     for (int i = 0; i < 3; ++i) {
         ASSERT_TRUE(editor->open(hostWindow->handle()));

@@ -201,3 +201,8 @@ std::string HostWindow::screenshot(int width, int height) const {
 }
 
 void HostWindow::sync() const { XSync(DPY, False); }
+
+void HostWindow::clearAndExpose(uintptr_t w) const {
+    XClearArea(DPY, w, 0, 0, 0, 0, True);
+    XSync(DPY, False);
+}

@@ -54,6 +54,8 @@ public:
     void typeText(const char* text) const;  // digits, letters, space and '-'
     void pressKey(const char* keysymName) const;  // for example "Return"
     void sync() const;
+    // Clears a window to its background and has the server report it exposed.
+    void clearAndExpose(uintptr_t window) const;
 
 private:
     void*  dpy = nullptr;  // Display*

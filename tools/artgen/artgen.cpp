@@ -3,6 +3,7 @@
 // Everything is computed, nothing random: the same sources give the same files.
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "canvas.h"
 #include "text.h"
@@ -220,6 +221,10 @@ constexpr float kHeadRx = 58.0f, kHeadRy = 33.0f, kShellDepth = 20.0f;
 
 void drawSnare(Canvas& c, float ox, float oy, int level) {
     const float cx = kDrumX - ox, cy = kDrumY - oy;
+    struct Point {
+        float x, y;
+    };
+    std::vector<Point> rods;
     const float k = level / 5.0f;
     const Rgba glowCol = mix(rgb(255, 110, 0), rgb(255, 190, 80), k);
     if (level > 0) c.glow(ellipse(cx, cy + kShellDepth * 0.4f, kHeadRx + 2, kHeadRy + 8), glowCol, 4.0f + 10.0f * k, 0.15f + 0.75f * k);
@@ -233,17 +238,23 @@ void drawSnare(Canvas& c, float ox, float oy, int level) {
         Rgba base = mix(shellDark, shellLight, t * t);
         return level ? mix(base, scaled(glowCol, 0.55f), 0.15f + 0.35f * k) : base;
     });
-    // Lugs on the shell.
-    for (int i = -3; i <= 3; ++i) {
-        const float lx = cx + i * 16.0f;
-        const float ly = cy + kHeadRy * std::sqrt(std::max(0.0f, 1.0f - (i * 16.0f / kHeadRx) * (i * 16.0f / kHeadRx)));
-        c.fill(roundRect(lx - 2.0f, ly + 3, lx + 2.0f, ly + kShellDepth - 1, 1.5f), mix(rgb(92, 94, 102), rgb(150, 120, 90), k));
+    // Eight tension rods around the hoop; the front ones have their lugs on the shell.
+    const Rgba metal = mix(rgb(120, 122, 132), rgb(200, 160, 120), k);
+    for (int i = 0; i < 8; ++i) {
+        const float a = (22.5f + 45.0f * i) * kPi / 180.0f;
+        const float lx = cx + (kHeadRx + 1.2f) * std::cos(a), ly = cy + (kHeadRy + 1.2f) * std::sin(a);
+        if (std::sin(a) > 0.0f)
+            c.fill(roundRect(lx - 2.0f, ly + 3, lx + 2.0f, ly + kShellDepth - 2, 1.5f), scaled(metal, 0.85f));
+        rods.push_back({lx, ly});
     }
+    // The snare strainer on the front of the shell.
+    c.fill(roundRect(cx - 5.5f, cy + kHeadRy + 4, cx + 5.5f, cy + kHeadRy + kShellDepth - 3, 1.5f), scaled(metal, 0.7f));
+    c.fill(roundRect(cx - 1.5f, cy + kHeadRy + 2, cx + 1.5f, cy + kHeadRy + kShellDepth - 1, 1.0f), metal);
     // Bottom hoop edge.
     c.fill(intersect(ellipseRing(cx, cy + kShellDepth, kHeadRx + 2, kHeadRy + 2, 1.1f), rect(-1e4f, cy + kShellDepth, 1e4f, 1e4f)),
            rgb(120, 122, 130));
     // The head.
-    const Rgba headOff = rgb(48, 49, 54), headOffCentre = rgb(66, 67, 72);
+    const Rgba headOff = rgb(54, 55, 60), headOffCentre = rgb(78, 79, 84);  // a coated head, unlit
     c.fill(ellipse(cx, cy, kHeadRx, kHeadRy), [&](float x, float y) {
         const float d = std::hypot((x - cx) / kHeadRx, (y - cy) / kHeadRy);
         if (!level) return mix(headOffCentre, headOff, d);
@@ -253,6 +264,10 @@ void drawSnare(Canvas& c, float ox, float oy, int level) {
     // Top hoop.
     c.fill(ellipseRing(cx, cy, kHeadRx + 1.2f, kHeadRy + 1.2f, 1.6f), level ? mix(rgb(170, 172, 180), rgb(255, 230, 200), k) : rgb(132, 134, 142));
     c.fill(ellipseRing(cx, cy, kHeadRx + 2.6f, kHeadRy + 2.6f, 0.5f), rgb(20, 20, 22, 0.8f));
+    for (const Point& r : rods) {
+        c.fill(circle(r.x, r.y, 1.9f), rgb(14, 14, 16, 0.9f));
+        c.fill(circle(r.x - 0.3f, r.y - 0.3f, 1.3f), mix(rgb(170, 172, 182), rgb(255, 235, 210), k));
+    }
     // The strike: a bright spot off centre that grows with the velocity.
     if (level) {
         const float sx = cx - 10, sy = cy - 4;
