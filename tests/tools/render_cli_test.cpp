@@ -182,6 +182,7 @@ TEST_F(Workspace, AlignedNotesSitOnTheOnsets) {
     int rows = 0;
     while (std::getline(csv, line)) ++rows;
     EXPECT_EQ(rows, static_cast<int>(notes.size()));
+    EXPECT_EQ(r.out.rfind("take.wav: 15.0 s, 44100 Hz, mono -> take.mid\n", 0), 0u) << r.out;
     EXPECT_NE(r.out.find("moved to their onsets"), std::string::npos) << r.out;
 }
 

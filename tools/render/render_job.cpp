@@ -270,6 +270,7 @@ TakeResult renderArriving(const PluginModule& module, const PluginSetup& setup, 
         r.error = take.name + ": " + (readError.empty() ? std::string("empty take (no samples)") : readError);
         return r;
     }
+    r.takeSeconds = frames / take.sampleRate;
     // A file shorter than its header said ends where its data ends.
     take.channel1.resize(static_cast<size_t>(frames));
     if (!take.channel2.empty()) take.channel2.resize(static_cast<size_t>(frames));
@@ -337,7 +338,6 @@ TakeResult renderArriving(const PluginModule& module, const PluginSetup& setup, 
         r.summary += "; " + std::to_string(aligned) + " moved to their onsets";
     r.summary += "\n";
     r.ok = true;
-    r.takeSeconds = frames / take.sampleRate;
     r.totalSeconds = since(t0);
     return r;
 }
