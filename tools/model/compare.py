@@ -123,15 +123,22 @@ def main():
     parser.add_argument("--plugin", required=True)
     parser.add_argument("--generated", metavar="DIR")
     parser.add_argument("--take", action="append", default=[])
+    parser.add_argument("--random", type=int, nargs=2, metavar=("FIRST", "COUNT"),
+                        help="also run COUNT random takes from seed FIRST on (written to --generated)")
     parser.add_argument("--verbose", action="store_true")
     parser.add_argument("names", nargs="*")
     args = parser.parse_args()
     paths = list(args.take)
-    if args.generated:
+    if args.generated and (args.names or not args.random):
         os.makedirs(args.generated, exist_ok=True)
         made = take_maker.make_takes(args.generated, args.names or None)
         for name in (args.names or sorted(made)):
             paths.append(made[name])
+    if args.random:
+        directory = args.generated or "."
+        os.makedirs(directory, exist_ok=True)
+        for seed in range(args.random[0], args.random[0] + args.random[1]):
+            paths.append(take_maker.take_random(directory, seed))
     if not paths:
         parser.error("no take given")
     results = [compare_take(args.driver, args.plugin, p, args.verbose) for p in paths]

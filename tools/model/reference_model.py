@@ -108,6 +108,7 @@ class Model:
         self.block_index = 0  # samples of the block so far, for event times
         self.sample = 0
         self.shared_note_level = 0
+        self.reset_marks = []  # (end of the block of a Reset, events made before it)
         # Construction: hitNote, ssNote, noise floor, ... then reset, then program 0.
         self.hitNote = 38
         self.ssNote = 37
@@ -401,10 +402,9 @@ class Model:
         if self.resetPending:
             self.resetPending = False
             self.reset_engine()
-            # Note-offs held back for later blocks are not lost: they go out
-            # at the start of the next block.
-            self.out_events = [(min(t, self.block_end), o, b) if t >= self.block_end else (t, o, b)
-                               for t, o, b in self.out_events]
+            # Events held back for later blocks are not lost: they all go out
+            # in the next block (run_take places them, knowing its length).
+            self.reset_marks.append((self.block_end, len(self.out_events)))
             if self.has_editor:
                 for i in range(20):
                     self.automate(i, self.get_parameter(i))
@@ -806,11 +806,19 @@ def block_schedule(frames, blocks, sets):
 def run_take(take, left, right, has_editor=True):
     """Runs a take through the model; returns (automation lines, MIDI lines)."""
     m = Model(rate=take["rate"], has_editor=has_editor)
+    block_length = {}
     for start, length, before in block_schedule(take["frames"], take["blocks"], take["sets"]):
+        block_length[start] = length
         m.block_start = start
         for _, index, value in before:
             m.set_parameter(index, value)
         m.process_block(left[start:start + length], right[start:start + length])
+    # After a Reset every event still held back is handed over in the next
+    # block: at its own time when that lies in the block, else at its start.
+    events = m.out_events
+    for end, count in m.reset_marks:
+        last = end + block_length.get(end, 0)
+        events[:count] = [(end if t >= last else t, o, b) for t, o, b in events[:count]]
     frames = take["frames"]
     events = sorted((e for e in m.out_events if e[0] < frames), key=lambda e: (e[0], e[1]))
     return m.out_automation, events

@@ -220,6 +220,53 @@ def take_corners(directory):
     return write_take(directory, "corners", sig, [100, 441], sets)
 
 
+def take_random(directory, seed, seconds=4.0):
+    """A random take for longer offline runs: random settings, strokes of
+    random kind, level, polarity and spacing (some clipping), and random
+    parameter changes and Resets between blocks."""
+    rng = random.Random(seed)
+    rate = rng.choice((44100, 44100, 48000, 96000))
+    sig = Signal(seconds, rate=rate, seed=seed)
+    auto = rng.random() < 0.5
+    sig.noise(rng.choice((0.0002, 0.0005, 0.001)))
+    t = 700.0 if auto else rng.uniform(5, 100)
+    while t < seconds * 1000 - 50:
+        level = rng.choice((rng.uniform(0.01, 0.2), rng.uniform(0.1, 0.9), rng.uniform(0.8, 1.3)))
+        freq = rng.choice((rng.uniform(80, 400), rng.uniform(400, 1500), rng.uniform(1500, 4000)))
+        pol = rng.choice((1, -1))
+        kind = rng.random()
+        if kind < 0.1:
+            sig.swell(t, level * 0.3, freq, rng.randint(3, 15))
+            t += rng.uniform(5, 40)
+            sig.stroke(t, level, freq, rng.uniform(2, 30), pol)
+        elif kind < 0.2:
+            sig.stroke(t, level * 0.3, freq, rng.uniform(1, 10), pol)
+            sig.stroke(t + rng.uniform(0.5, 15), level, rng.uniform(80, 2000), rng.uniform(2, 30),
+                       rng.choice((1, -1)), phase=rng.uniform(0, 6.3))
+        else:
+            sig.stroke(t, level, freq, rng.uniform(1, 120), pol, attack_ms=rng.uniform(0.02, 1.0),
+                       phase=rng.choice((0.0, rng.uniform(0, 6.3))))
+        t += rng.choice((rng.uniform(10, 60), rng.uniform(60, 400)))
+    sets = [(0, kDefaultsApplied, 1.0), (0, kDebug, 1.0 if rng.random() < 0.8 else 0.0)]
+    if not auto:
+        sets += [(0, kCalInput, 0.0), (0, kGain1, rng.uniform(0, 1)), (0, kThresh, rng.uniform(0, 0.02)),
+                 (0, kShortSS, rng.uniform(0, 0.002)), (0, kLongSS, rng.uniform(0, 0.004)),
+                 (0, kNoiseReject, rng.uniform(0, 0.002))]
+    for index in (kHitCurve, kSsCurve, kHitMin, kHitMax, kSsMin, kSsMax, kHitDecay, kCyclesToScan):
+        if rng.random() < 0.4:
+            sets.append((0, index, rng.uniform(0, 1) if index != kHitDecay else rng.uniform(0, 0.1)))
+    changes = [kHitOn, kSsOn, kFlipPhase1, kCyclesToScan, kHitDecay, kThresh, kHitCurve, kReset, kCalInput]
+    for _ in range(rng.randint(0, 6)):
+        index = rng.choice(changes)
+        value = rng.uniform(0, 0.1) if index == kHitDecay else rng.choice((0.0, 1.0, rng.uniform(0, 1)))
+        if index == kThresh:
+            value = rng.uniform(0, 0.02)
+        sets.append((rng.randrange(1, sig.n), index, value))
+    sets.sort(key=lambda s: s[0])
+    blocks = [rng.choice((1, 7, 64, 100, 256, 512, 1024, 4096)) for _ in range(rng.randint(1, 4))]
+    return write_take(directory, "random%d" % seed, sig, blocks, sets)
+
+
 TAKES = {"corners": take_corners, "auto_input": take_auto_input, "manual": take_manual, "swapped_reset": take_swapped_reset,
          "rate48k": take_rate48k}
 
