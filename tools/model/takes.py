@@ -267,7 +267,17 @@ def take_random(directory, seed, seconds=4.0):
     return write_take(directory, "random%d" % seed, sig, blocks, sets)
 
 
-TAKES = {"corners": take_corners, "auto_input": take_auto_input, "manual": take_manual, "swapped_reset": take_swapped_reset,
+def take_edges(directory):
+    import edge_take
+    return edge_take.build(directory)
+
+
+def take_edges_auto(directory):
+    import edge_take
+    return edge_take.build_auto_input(directory)
+
+
+TAKES = {"edges": take_edges, "edges_auto": take_edges_auto, "corners": take_corners, "auto_input": take_auto_input, "manual": take_manual, "swapped_reset": take_swapped_reset,
          "rate48k": take_rate48k}
 
 
