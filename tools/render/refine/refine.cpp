@@ -68,7 +68,7 @@ Verdict judge(const Candidate& k, float loudDb, const RefineConstants& c) {
     if (k.rise.riseDb < rise) return Verdict::weak;
     // No new energy in the attack's first milliseconds over the moments
     // before it: the ring of the earlier stroke swelling, unless it rose a lot.
-    if (!k.attack.newEnergy && k.rise.riseDb < c.silentAttackRiseDb) return Verdict::weak;
+    if (!k.attack.newEnergy && k.rise.riseDb < c.silentAttackRiseDb) return Verdict::ring;
     if (k.rise.addedCoreDb < loudDb - below) return Verdict::small;
     return Verdict::stroke;
 }
