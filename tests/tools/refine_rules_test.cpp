@@ -103,6 +103,26 @@ TEST(RefineRules, SideStickIsRecognisedByItsSound) {
     for (const RefinedNote& n : refine(take, notes, nullptr, s)) EXPECT_FALSE(n.sideStick);
 }
 
+TEST(RefineRules, BrokenSamplesGiveNoNonsense) {
+    // A take with a stretch of NaN and infinities in it: the strokes around it
+    // still come out, every note has a valid velocity.
+    Take take(1.5);
+    take.hit(0.2, 0.5);
+    take.hit(1.2, 0.5);
+    for (long i = at(0.7); i < at(0.71); ++i)
+        take.audio[static_cast<size_t>(i)] = (i % 3 == 0) ? NAN : (i % 3 == 1 ? INFINITY : -INFINITY);
+    const auto out = refine(take, {decidedAfter(0.2), decidedAfter(1.2)});
+    ASSERT_EQ(out.size(), 2u);
+    EXPECT_TRUE(nearOnset(out[0], 0.2));
+    EXPECT_TRUE(nearOnset(out[1], 1.2));
+    for (const RefinedNote& n : out) {
+        EXPECT_GE(n.velocity, 1);
+        EXPECT_LE(n.velocity, 127);
+        EXPECT_GE(n.sample, 0);
+        EXPECT_LT(n.sample, static_cast<long>(take.audio.size()));
+    }
+}
+
 TEST(RefineRules, SilenceAndNoiseGiveNoNotes) {
     Take quiet(1.0, 0.0);
     RefineReport report;

@@ -141,10 +141,10 @@ int main(int argc, char** argv) {
 
         for (const CandidateVerdict& v : report.candidates) {
             const TruthStroke* t = strokeAt(truth, v.onset, rate);
-            std::printf("VERDICT %s %s t=%.4f %s rise=%.1f below=%.1f kick=%.1f low=%.1f mid=%.1f high=%.1f br=%.0f "
+            std::printf("VERDICT %s %s t=%.4f %s rise=%.1f below=%.1f kick=%.1f low=%.1f mid=%.1f high=%.1f hat=%.1f br=%.0f "
                         "plugin=%d truth=%s\n",
                         name.c_str(), t ? "TRUE " : "FALSE", v.onset / double(rate), verdictName(v.verdict), v.riseDb,
-                        v.belowLoudDb, v.kickExcessDb, v.lowRiseDb, v.midRiseDb, v.highRiseDb, v.brightness,
+                        v.belowLoudDb, v.kickExcessDb, v.lowRiseDb, v.midRiseDb, v.highRiseDb, v.hatRiseDb, v.brightness,
                         v.pluginNote, t ? strokeClassName(t->cls) : "-");
         }
         if (classErrors) {

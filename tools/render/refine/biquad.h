@@ -4,6 +4,17 @@
 
 #include <cmath>
 
+// A sample as the filters take it: a broken one (NaN, infinite) counts as
+// silence and a wild one is limited, so one bad stretch cannot poison a
+// filter's state for the rest of the take.
+inline double cleanSample(float x) {
+    const double v = x;
+    if (v >= -1000.0 && v <= 1000.0) return v;  // every ordinary sample: one well-predicted branch
+    if (v > 1000.0) return 1000.0;
+    if (v < -1000.0) return -1000.0;
+    return 0.0;  // NaN
+}
+
 class Biquad {
 public:
     static Biquad highPass(double hz, double rate) { return make(hz, rate, true); }

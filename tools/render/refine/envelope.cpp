@@ -25,7 +25,7 @@ BandEnvelopes computeEnvelopes(const float* audio, size_t count, double rate, co
     for (size_t k = 0; k < hops; ++k) {
         double e0 = 0.0, e1 = 0.0, e2 = 0.0, e3 = 0.0, e4 = 0.0;
         for (int n = 0; n < env.hopSamples; ++n) {
-            const double x = *in++;
+            const double x = cleanSample(*in++);
             const double y0 = kick.process(x);
             const double y1 = lowLp.process(lowHp.process(x));
             const double y2 = midLp.process(midHp.process(x));

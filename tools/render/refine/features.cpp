@@ -17,7 +17,7 @@ std::vector<double> aboveKick(const float* audio, size_t count, double rate, lon
     std::vector<double> y;
     y.reserve(static_cast<size_t>(std::max(0L, to - from)));
     for (long i = std::max(0L, from - runIn); i < to; ++i) {
-        const double x = i < static_cast<long>(count) ? audio[i] : 0.0;
+        const double x = i < static_cast<long>(count) ? cleanSample(audio[i]) : 0.0;
         const double v = hp.process(x);
         if (i >= from) y.push_back(v);
     }
@@ -50,7 +50,8 @@ long strokeOnset(const float* audio, size_t count, double rate, long frameEnd, c
 float strokeLevel(const float* audio, size_t count, long onset, long limit) {
     float peak = 0.0f;
     const long end = std::min(limit, static_cast<long>(count));
-    for (long i = std::max(0L, onset); i < end; ++i) peak = std::max(peak, std::fabs(audio[i]));
+    for (long i = std::max(0L, onset); i < end; ++i)
+        peak = std::max(peak, static_cast<float>(std::fabs(cleanSample(audio[i]))));
     return peak;
 }
 

@@ -101,6 +101,7 @@ std::vector<RefinedNote> refineNotes(const float* audio, size_t count, double ra
         cand.brightness = cand.attack.brightnessHz;
         cands.push_back(cand);
     }
+    std::stable_sort(cands.begin(), cands.end(), [](const Candidate& a, const Candidate& b) { return a.onset < b.onset; });
     const float loudDb = loudStrokeDb(cands, c);
 
     // Each plug-in note belongs to the latest onset shortly before it (the
@@ -110,13 +111,12 @@ std::vector<RefinedNote> refineNotes(const float* audio, size_t count, double ra
     std::vector<int> order(notes.size());
     for (size_t i = 0; i < notes.size(); ++i) order[i] = static_cast<int>(i);
     std::sort(order.begin(), order.end(), [&](int a, int b) { return notes[a].sample < notes[b].sample; });
+    size_t next = 0;  // the first candidate after the current note's reach
     for (int i : order) {
         const long t = notes[static_cast<size_t>(i)].sample;
+        while (next < cands.size() && cands[next].onset <= t + before) ++next;
         int best = -1;
-        for (size_t j = 0; j < cands.size(); ++j) {
-            if (cands[j].onset > t + before) break;
-            if (cands[j].onset >= t - after) best = static_cast<int>(j);
-        }
+        if (next > 0 && cands[next - 1].onset >= t - after) best = static_cast<int>(next - 1);
         if (best >= 0 && cands[static_cast<size_t>(best)].pluginNote < 0) cands[static_cast<size_t>(best)].pluginNote = i;
     }
 
@@ -132,7 +132,8 @@ std::vector<RefinedNote> refineNotes(const float* audio, size_t count, double ra
         if (report && report->wantCandidates)
             r.candidates.push_back({k.onset, k.rise.riseDb, loudDb - k.rise.addedCoreDb,
                                     k.rise.bandRiseDb[kKickBand] - k.rise.bandRiseDb[kLowBand], k.rise.bandRiseDb[kLowBand],
-                                    k.rise.bandRiseDb[kMidBand], k.rise.bandRiseDb[kHighBand], k.brightness,
+                                    k.rise.bandRiseDb[kMidBand], k.rise.bandRiseDb[kHighBand], k.rise.bandRiseDb[kHatBand],
+                                    k.brightness,
                                     k.pluginNote >= 0, v});
     }
 

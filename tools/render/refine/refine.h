@@ -48,7 +48,8 @@ struct RefinedNote {
 struct CandidateVerdict {
     enum class Verdict { stroke, weak, small, kick, hiHat, ring, sameAttack };
     long onset = 0;
-    float riseDb = 0.0f, belowLoudDb = 0.0f, kickExcessDb = 0.0f, lowRiseDb = 0.0f, midRiseDb = 0.0f, highRiseDb = 0.0f;
+    float riseDb = 0.0f, belowLoudDb = 0.0f, kickExcessDb = 0.0f, lowRiseDb = 0.0f, midRiseDb = 0.0f, highRiseDb = 0.0f,
+          hatRiseDb = 0.0f;
     double brightness = 0.0;
     bool pluginNote = false;
     Verdict verdict = Verdict::weak;
