@@ -4,15 +4,16 @@
 
 #include <cmath>
 
-// A sample as the filters take it: a broken one (NaN, infinite) counts as
-// silence and a wild one is limited, so one bad stretch cannot poison a
-// filter's state for the rest of the take.
+// A sample as the refinement takes it: a broken one (NaN, infinite) counts
+// as silence and a wild one is limited far beyond full scale, so that one bad
+// stretch can neither poison a filter's state for the rest of the take nor
+// pass for the loudest stroke of it.
 inline double cleanSample(float x) {
     const double v = x;
-    if (v >= -1000.0 && v <= 1000.0) return v;  // every ordinary sample: one well-predicted branch
-    if (v > 1000.0) return 1000.0;
-    if (v < -1000.0) return -1000.0;
-    return 0.0;  // NaN
+    if (v >= -8.0 && v <= 8.0) return v;  // every ordinary sample: one well-predicted branch
+    if (v > 8.0 && v <= 3.4e38) return 8.0;
+    if (v < -8.0 && v >= -3.4e38) return -8.0;
+    return 0.0;  // NaN or infinite
 }
 
 class Biquad {
