@@ -12,6 +12,8 @@
 #include <regex>
 #include <sstream>
 
+#include <unistd.h>
+
 #include "smf_reader.h"
 #include "tools/render/audio_file.h"
 #include "tools/render/demo_take.h"
@@ -40,8 +42,9 @@ std::string quote(const std::string& s) {
 struct Workspace : ::testing::Test {
     fs::path dir;
     void SetUp() override {
-        dir = fs::temp_directory_path() /
-              (std::string("render-cli-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        // Unique per process: several builds may run these tests at once.
+        dir = fs::temp_directory_path() / ("render-cli-" + std::to_string(getpid()) + "-" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir);
         fs::create_directories(dir);
     }

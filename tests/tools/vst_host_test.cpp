@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <unistd.h>
+
 #include "tools/render/vst_host.h"
 
 using namespace render;
@@ -59,7 +61,8 @@ TEST(HostedPluginTest, RefusesFilesThatAreNotVst24Effects) {
         EXPECT_EQ(HostedPlugin::create(*m, HostSettings{}, error), nullptr) << c.path;
         EXPECT_NE(error.find(c.reason), std::string::npos) << error;
     }
-    const auto text = std::filesystem::temp_directory_path() / "render-host-test-not-a-module.so";
+    const auto text = std::filesystem::temp_directory_path() /
+                      ("render-host-test-" + std::to_string(getpid()) + "-not-a-module.so");
     std::ofstream(text) << "not a shared object";
     std::string error;
     EXPECT_EQ(PluginModule::load(text.string(), error), nullptr);

@@ -65,7 +65,6 @@ std::unique_ptr<PluginModule> loadModule(const std::string& path, std::string& e
 class ModuleCopies {
 public:
     ~ModuleCopies() {
-        modules_.clear();
         std::error_code ec;
         if (!folder_.empty()) std::filesystem::remove_all(folder_, ec);
     }
@@ -86,7 +85,6 @@ public:
 
 private:
     std::filesystem::path folder_;
-    std::vector<std::unique_ptr<PluginModule>> modules_;
 };
 
 class ProgressBar {
@@ -201,7 +199,7 @@ int main(int argc, char** argv) {
     const size_t takes = options.inputs.size();
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
     const size_t workers = std::min<size_t>(takes, options.jobs > 0 ? static_cast<size_t>(options.jobs) : cores);
-    ModuleCopies copies;
+    ModuleCopies copies;  // outlives the modules loaded from it
     std::vector<std::unique_ptr<PluginModule>> modules;
     for (size_t w = 1; w < workers; ++w) {
         auto copy = copies.copy(pluginPath, static_cast<int>(w), error);

@@ -235,8 +235,9 @@ TakeResult renderArriving(const PluginModule& module, const PluginSetup& setup, 
     } else if (setup.autoInput >= 0 && plugin->getParameter(setup.autoInput) > 0.5f) {
         r.remarks += take.name +
                      ": Auto Input stays on for the whole take, so the plug-in keeps calibrating and sends every "
-                     "stroke as a side-stick; teach it with --calibrate SECONDS or switch it off with "
-                     "--set \"Auto Input=Off\"\n";
+                     "stroke as a side-stick" +
+                     std::string(options.stages.refine ? " (the refinement then tells them apart by their sound)" : "") +
+                     "; teach it with --calibrate SECONDS or switch it off with --set \"Auto Input=Off\"\n";
     }
 
     // Stream the take as it arrives, in whole blocks; a block is cut where
