@@ -18,6 +18,10 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 set(ENV{PKG_CONFIG_LIBDIR} /usr/${TAMBORIX_MINGW}/lib/pkgconfig)
 set(ENV{PKG_CONFIG_PATH} "")
 
+# <cmath> gives M_PI and friends on Linux; MinGW only when asked.
+set(CMAKE_C_FLAGS_INIT "-D_USE_MATH_DEFINES")
+set(CMAKE_CXX_FLAGS_INIT "-D_USE_MATH_DEFINES")
+
 # Everything static: a user's machine has no MinGW runtime (libstdc++, libgcc,
 # winpthread), so every binary may import only DLLs that Windows itself ships.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")

@@ -105,7 +105,7 @@ void unregisterWindowClass(HINSTANCE instance) {
 class Win32Backend final : public WindowBackend {
 public:
     ~Win32Backend() override {
-        if (window && IsWindow(window)) {
+        if (window) {
             SetWindowLongPtrW(window, GWLP_USERDATA, 0);
             DestroyWindow(window);
         }
@@ -146,7 +146,7 @@ public:
 
     void present(const RgbaImage& picture, const CRect& area) override {
         const CRect r = area.intersect({0, 0, width, height}).intersect(picture.bounds());
-        if (r.isEmpty()) return;
+        if (r.isEmpty() || !window) return;
         GdiFlush();  // GDI is done with the bits before we write them
         for (int y = r.top; y < r.bottom; ++y)
             for (int x = r.left; x < r.right; ++x) {
@@ -176,7 +176,9 @@ public:
         }
     }
 
-    void focusKeyboard() override { SetFocus(window); }
+    void focusKeyboard() override {
+        if (window) SetFocus(window);
+    }
 
     void* nativeHandle() const override { return window; }
 
@@ -228,6 +230,15 @@ public:
                     queue.push_back(QueuedInput::keyPress(static_cast<int32_t>(wParam), VKEY_NONE));
                 return 0;
             case WM_GETDLGCODE: return DLGC_WANTALLKEYS | DLGC_WANTCHARS;
+            case WM_NCDESTROY: {
+                // The host destroyed its window, and ours with it, before closing
+                // the editor: forget the handle, which Windows may give to another.
+                HWND gone = window;
+                SetWindowLongPtrW(gone, GWLP_USERDATA, 0);
+                window = nullptr;
+                queue.clear();
+                return DefWindowProcW(gone, message, wParam, lParam);
+            }
             default: break;
         }
         return DefWindowProcW(window, message, wParam, lParam);

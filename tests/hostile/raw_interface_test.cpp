@@ -2,7 +2,6 @@
 // AEffect record, as a careless or probing host drives it: every opcode with
 // null pointers and extreme arguments, parameters through the record's own
 // entries, process calls on a suspended effect.
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <cfloat>
@@ -11,6 +10,7 @@
 #include <vector>
 
 #include "platform/vst2/aeffect.h"
+#include "support/plugin_library.h"
 
 namespace {
 
@@ -23,12 +23,11 @@ VstIntPtr VSTCALLBACK probingHost(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr
 using Entry = AEffect* (*)(audioMasterCallback);
 
 struct RawPlugin : ::testing::Test {
-    void* lib = nullptr;
+    PluginLibrary lib{TAMBORIX_PLUGIN_PATH};
     AEffect* fx = nullptr;
     void SetUp() override {
-        lib = dlopen(TAMBORIX_PLUGIN_PATH, RTLD_NOW | RTLD_LOCAL);
-        ASSERT_NE(lib, nullptr) << dlerror();
-        auto entry = reinterpret_cast<Entry>(dlsym(lib, "VSTPluginMain"));
+        ASSERT_TRUE(lib.isOpen()) << lib.error();
+        auto entry = reinterpret_cast<Entry>(lib.symbol("VSTPluginMain"));
         ASSERT_NE(entry, nullptr);
         fx = entry(probingHost);
         ASSERT_NE(fx, nullptr);
@@ -37,7 +36,6 @@ struct RawPlugin : ::testing::Test {
     }
     void TearDown() override {
         if (fx) fx->dispatcher(fx, effClose, 0, 0, nullptr, 0.0f);
-        if (lib) dlclose(lib);
     }
     void processSilence(VstInt32 frames) {
         std::vector<float> a(static_cast<size_t>(frames)), b(a.size()), c(a.size()), d(a.size());

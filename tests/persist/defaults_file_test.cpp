@@ -167,19 +167,13 @@ TEST_F(DefaultsFile, BrokenFilesApplyOnlyTheirValidKeyLines) {
         return s;
     };
     const std::string nul(1, '\0');
-#if defined(_WIN32)
-    // In text mode Windows ends a file at its first Ctrl-Z (0x1A): nothing after it is read.
-    constexpr int afterCtrlZ = 1;
-#else
-    constexpr int afterCtrlZ = 64;
-#endif
     struct Case {
         std::string text;
         int hitMin;  // expected afterwards (1 = untouched)
     } cases[] = {
         {garbage(4096), 1},
-        {garbage(6 << 20) + "\nhitMin;0.5\n" + garbage(1 << 20), afterCtrlZ},  // the garbage holds 0x1A
-        {"\x1A\nhitMin;0.5\n", afterCtrlZ},
+        {garbage(6 << 20) + "\nhitMin;0.5\n" + garbage(1 << 20), 64},
+        {"\x1A\nhitMin;0.5\n", 64},  // a Ctrl-Z byte does not end the file (as Windows text mode would)
         {"hitMin;0.5" + nul + "\n", 1},
         {nul + nul + nul, 1},
         {"hitMin;0.5" + std::string(8 << 20, ' '), 1},  // no line end: one line of megabytes

@@ -64,7 +64,7 @@ TEST_F(ScratchFolder, FoldersAreCreatedOneLevelAtATimeAndCreatingTwiceIsHarmless
     EXPECT_TRUE(fs::is_directory(product));
 }
 
-TEST_F(ScratchFolder, WrittenFilesHaveCrLfLineEndsAndReadBackWithout) {
+TEST_F(ScratchFolder, WrittenFilesHaveCrLfLineEndsAndReadBackAsWritten) {
     const fs::path file = folder / "TamborixFree.dat";
     std::FILE* out = os::createSharedFileForWriting(file);
     ASSERT_NE(out, nullptr);
@@ -77,7 +77,9 @@ TEST_F(ScratchFolder, WrittenFilesHaveCrLfLineEndsAndReadBackWithout) {
     char text[64] = {};
     const size_t n = std::fread(text, 1, sizeof text - 1, in);
     std::fclose(in);
-    EXPECT_EQ(std::string(text, n), "gain1;1.000000\nhitMin;0.500000\n");
+    // Read as bytes (the reader drops the carriage returns), so that a Ctrl-Z
+    // byte, which ends a file in text mode, is read like any other.
+    EXPECT_EQ(std::string(text, n), "gain1;1.000000\r\nhitMin;0.500000\r\n");
 
     // Writing again replaces the whole file.
     out = os::createSharedFileForWriting(file);

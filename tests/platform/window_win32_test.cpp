@@ -108,6 +108,23 @@ TEST_F(HostWindow, ChildWindowOfTheEditorsSizeGoesWithItsBackend) {
     EXPECT_NE(backend, nullptr);
 }
 
+TEST_F(HostWindow, HostClosingItsWindowFirstLeavesTheBackendHarmless) {
+    auto backend = createPlatformBackend(host, kWidth, kHeight);
+    ASSERT_NE(backend, nullptr);
+    HWND window = static_cast<HWND>(backend->nativeHandle());
+    DestroyWindow(host);
+    host = nullptr;
+    EXPECT_FALSE(IsWindow(window));
+    // Drawing, input and the end are harmless without the window.
+    RgbaImage picture(kWidth, kHeight, {255, 0, 0, 255});
+    backend->present(picture, picture.bounds());
+    backend->focusKeyboard();
+    RecordingSink sink;
+    backend->pollEvents(sink);
+    EXPECT_TRUE(sink.log.empty());
+    backend.reset();
+}
+
 TEST_F(HostWindow, NoWindowWithoutAUsableParent) {
     EXPECT_EQ(createPlatformBackend(nullptr, kWidth, kHeight), nullptr);
     HWND gone = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
