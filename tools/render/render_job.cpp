@@ -232,6 +232,8 @@ TakeResult renderArriving(const PluginModule& module, const PluginSetup& setup, 
         if (plugin->getParameter(setup.autoInput) <= 0.5f) plugin->setParameter(setup.autoInput, 1.0f);
         calibrateEnd = std::min<int64_t>(std::llround(options.calibrateSeconds * take.sampleRate), expectedFrames);
         if (calibrateEnd == 0) plugin->setParameter(setup.autoInput, 0.0f);
+        if (calibrateEnd > 0 && calibrateEnd >= expectedFrames)
+            r.remarks += take.name + ": --calibrate is as long as the take, so Auto Input stays on throughout\n";
     } else if (setup.autoInput >= 0 && plugin->getParameter(setup.autoInput) > 0.5f) {
         r.remarks += take.name +
                      ": Auto Input stays on for the whole take, so the plug-in keeps calibrating and sends every "
