@@ -3,6 +3,8 @@
 #include <climits>
 #include <cstdio>
 
+#include "core/numeric.h"
+
 int parseNoteNumber(const char* text) {
     if (!text) return 0;
     const char* p = text;
@@ -30,11 +32,12 @@ std::string decimal(int n) {
 
 std::string noteText(float value) {
     const float scaled = value * 127.0f;
-    return decimal(static_cast<int>(static_cast<double>(scaled) + 0.5));
+    // A host may send any value: the conversion saturates rather than overflow.
+    return decimal(truncSaturated(static_cast<double>(scaled) + 0.5));
 }
 
 std::string velocityText(float value) {
     constexpr float bottom = 1.0f, top = 127.0f;
     const float velocity = (top - bottom) * value + bottom;
-    return decimal(static_cast<int>(static_cast<double>(velocity) + 0.5));
+    return decimal(truncSaturated(static_cast<double>(velocity) + 0.5));
 }

@@ -29,6 +29,13 @@ CMouseEventResult COnOffButton::onMouseDown(CPoint&, const int32_t& buttons) {
     return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
 }
 
+namespace {
+// A control's value limited to 0..1 for drawing; a host may hand over NaN,
+// which draws as 0 (a NaN frame or handle position cannot be converted to a
+// pixel).
+float inUnitRange(float v) { return !(v > 0.0f) ? 0.0f : (v > 1.0f ? 1.0f : v); }
+}  // namespace
+
 // ---- CAnimKnob --------------------------------------------------------------
 
 namespace {
@@ -41,7 +48,7 @@ CAnimKnob::CAnimKnob(const CRect& r, CControlListener* l, int32_t t, CBitmap* bi
 }
 
 int CAnimKnob::currentFrame() const {
-    float v = value < 0.0f ? 0.0f : value > 1.0f ? 1.0f : value;
+    const float v = inUnitRange(value);
     return static_cast<int>(v * static_cast<float>(frameCount - 1) + 0.5f);
 }
 
@@ -96,7 +103,7 @@ CVerticalSlider::~CVerticalSlider() {
 }
 
 CPoint CVerticalSlider::handlePosition() const {
-    float v = value < 0.0f ? 0.0f : value > 1.0f ? 1.0f : value;
+    float v = inUnitRange(value);
     if (style & kBottom) v = 1.0f - v;
     return {size.left + offset.x, size.top + offset.y + static_cast<int>(v * static_cast<float>(travel) + 0.5f)};
 }
@@ -183,7 +190,7 @@ CVuMeter::~CVuMeter() {
 bool CVuMeter::isDirty() const { return dirty || shown != value; }
 
 void CVuMeter::draw(CDrawContext* context) {
-    const float v = value < 0.0f ? 0.0f : value > 1.0f ? 1.0f : value;
+    const float v = inUnitRange(value);
     shown = std::max(v, shown - 0.1f);
     if (shown < 0.0f) shown = 0.0f;
     lit = static_cast<int>(shown * static_cast<float>(segments) + 0.5f);

@@ -39,9 +39,10 @@ void expectFieldsInRange(const AGain& fx, const std::string& what) {
 
 }  // namespace
 
-// Every index, known or not, with every wild value: the engine keeps valid
-// notes and velocities, the texts stay short and terminated, and processing
-// afterwards sends only valid MIDI.
+// Every index, known or not, with every wild value, with the editor open (it
+// is handed every value below 19 as it came): the engine keeps valid notes and
+// velocities, the texts stay short and terminated, and processing afterwards
+// sends only valid MIDI.
 TEST(HostileParameters, WildValuesAtEveryIndex) {
     std::vector<VstInt32> indices = {-1, INT32_MIN, INT32_MAX, kNumParams, kNumParams + 1};
     for (VstInt32 i = 0; i < kNumParams; ++i)
@@ -52,6 +53,7 @@ TEST(HostileParameters, WildValuesAtEveryIndex) {
         auto fx = quietEffect(host);
         fx->setParameter(kCalInput, 0.0f);
         AEffect* e = fx->getAeffect();
+        ASSERT_EQ(e->dispatcher(e, effEditOpen, 0, 0, nullptr, 0.0f), 1);  // no parent: off screen
         for (const auto& [name, value] : wildValues()) {
             const std::string what = "index " + std::to_string(index) + " value " + name;
             e->setParameter(e, index, value);
@@ -67,8 +69,10 @@ TEST(HostileParameters, WildValuesAtEveryIndex) {
             }
             expectFieldsInRange(*fx, what);
             host.run(*fx, take, 512);
+            e->dispatcher(e, effEditIdle, 0, 0, nullptr, 0.0f);
             expectValidMidi(host);
         }
+        e->dispatcher(e, effEditClose, 0, 0, nullptr, 0.0f);
     }
 }
 
