@@ -5,8 +5,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <unistd.h>
 
 #include "core/numeric.h"
+#include "persist/defaults_location.h"
 
 namespace fuzz {
 
@@ -58,6 +61,16 @@ Host& host() {
 }
 
 audioMasterCallback hostCallback() { return callback; }
+
+const std::filesystem::path& privateDataFolder() {
+    static const std::filesystem::path folder = [] {
+        auto f = std::filesystem::temp_directory_path() / ("tamborix-fuzz-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(f / "Corvinthal" / "Tamborix");
+        useDataFolder(f);
+        return f;
+    }();
+    return folder;
+}
 
 void fail(const char* what, long a, long b) {
     std::fprintf(stderr, "plug-in promise broken: %s (%ld, %ld)\n", what, a, b);

@@ -6,6 +6,7 @@
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <vector>
 
 #include "core/again.h"
@@ -21,6 +22,11 @@ struct Host {
 };
 
 Host& host();
+
+// A data folder of this process's own, in place of the machine's, so that the
+// defaults file can be read and written freely. Made on first use under the
+// temporary folder (run_fuzzer.sh points TMPDIR into the build tree).
+const std::filesystem::path& privateDataFolder();
 audioMasterCallback hostCallback();
 
 // Stops the run with a message: the plug-in broke one of its promises.

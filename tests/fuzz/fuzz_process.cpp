@@ -14,21 +14,21 @@ constexpr int64_t kSampleBudget = 1 << 16;  // keeps one input quick
 
 VstInt32 parameterIndex(FuzzedDataProvider& in) {
     if (in.ConsumeIntegralInRange<int>(0, 9) == 0) return in.ConsumeIntegral<VstInt32>();
-    VstInt32 i = in.ConsumeIntegralInRange<VstInt32>(-1, kNumParams);
-    // Save Default would write the machine's real defaults file.
-    return i == kSaveDefault ? kDebug : i;
+    return in.ConsumeIntegralInRange<VstInt32>(-1, kNumParams);
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzedDataProvider in(data, size);
+    (void)fuzz::privateDataFolder();  // Save Default and the startup check use it
     fuzz::host().sampleRateAnswer = fuzz::sampleRateAnswer(in);
     const bool noCallback = in.ConsumeIntegralInRange<int>(0, 15) == 0;
+    const bool markerSet = in.ConsumeIntegralInRange<int>(0, 3) != 0;
     auto fx = std::make_unique<AGain>(noCallback ? nullptr : fuzz::hostCallback());
     AEffect* e = fx->getAeffect();
-    // The startup check would read the machine's real defaults file.
-    fx->setParameter(kDefaultsApplied, 1.0f);
+    // Mostly as a host restoring a project: the startup check leaves the settings alone.
+    if (markerSet) fx->setParameter(kDefaultsApplied, 1.0f);
     if (in.ConsumeBool()) fx->setParameter(kDebug, 1.0f);
     if (in.ConsumeBool()) fx->setParameter(kCalInput, 0.0f);
     if (in.ConsumeBool()) e->dispatcher(e, effMainsChanged, 0, 1, nullptr, 0.0f);
@@ -39,9 +39,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::EventList events;
     char text[256];
     int64_t budget = kSampleBudget;
+    int editorOpens = 0;
 
     while (in.remaining_bytes() > 0 && budget > 0) {
-        switch (in.ConsumeIntegralInRange<int>(0, 11)) {
+        switch (in.ConsumeIntegralInRange<int>(0, 12)) {
             case 0:
             case 1:
             case 2:
@@ -85,7 +86,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 e->dispatcher(e, effSetProgram, 0, in.ConsumeIntegral<VstIntPtr>() % 20, nullptr, 0.0f);
                 e->dispatcher(e, effGetProgramName, 0, 0, text, 0.0f);
                 break;
-            default: fx->setParameter(kReset, 1.0f); break;
+            case 11: fx->setParameter(kReset, 1.0f); break;
+            default:  // the editor, off screen: opened, given idle time, closed
+                switch (in.ConsumeIntegralInRange<int>(0, 2)) {
+                    case 0:  // opening decodes every picture: slow under the sanitizers
+                        if (editorOpens++ < 1) e->dispatcher(e, effEditOpen, 0, 0, nullptr, 0.0f);
+                        break;
+                    case 1: e->dispatcher(e, effEditIdle, 0, 0, nullptr, 0.0f); break;
+                    default: e->dispatcher(e, effEditClose, 0, 0, nullptr, 0.0f); break;
+                }
+                break;
         }
         fuzz::checkEffectState(*fx);
     }

@@ -63,6 +63,7 @@ def process_header(s, rate=44100, debug=True, manual=True, resume=True):
     s.range(0, 7, 2)  # a rate from the table
     s.range(0, len(RATES) - 1, RATES.index(rate))
     s.range(0, 15, 1)  # with a host callback
+    s.range(0, 3, 1)  # the defaults marker set, as by a host restoring a project
     s.boolean(debug)
     s.boolean(manual)
     s.boolean(resume)

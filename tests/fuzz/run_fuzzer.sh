@@ -6,7 +6,8 @@
 set -euo pipefail
 binary=$1 seconds=$2 seeds=$3 work=$4
 rm -rf "$work"
-mkdir -p "$work/corpus"
+mkdir -p "$work/corpus" "$work/tmp"
+export TMPDIR="$work/tmp"  # the targets' private defaults folders go here
 echo "fuzzing $(basename "$binary") for ${seconds}s from $(ls "$seeds" | wc -l) seeds"
 exec "$binary" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
   -print_final_stats=1 -artifact_prefix="$work/" "$work/corpus" "$seeds"
