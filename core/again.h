@@ -14,6 +14,7 @@
 
 #include "core/parameters.h"
 #include "core/program.h"
+#include "core/time_limits.h"
 #include "decision/pending_events.h"
 #include "platform/vst2/audioeffect.h"
 #include "platform/vst2/relaxed.h"
@@ -145,6 +146,7 @@ public:
 
     // Time base and counters.
     double samplesPerMs = 0.0;
+    TimeLimits timeLimits;  // sample counts of the durations tested every sample
     int32_t blockPos = 0;
     int32_t halfCycleSamples = 0;
     int32_t samplesSinceNote = 0;
@@ -153,6 +155,8 @@ public:
     // Input stage and metering.
     Relaxed<float> calPeak{0.0f};
     float noiseFloor = 0.003f;
+    // The gain noiseFloor was last worked out for, and the value it got then.
+    uint32_t noiseFloorGainBits = 0, noiseFloorBits = 0;
     float vuLevel = 0.0f;
     int32_t vuHoldSamples = 0;
     bool clipShown = false;

@@ -160,7 +160,7 @@ void AGain::sendQueuedEvents() {
 // 80 ms (whole milliseconds' worth of samples) after they opened, and keeps the
 // gate following who produced the recorded note.
 void AGain::updateCrosstalk() {
-    const int64_t limit = static_cast<int64_t>(truncSaturated(samplesPerMs)) * 80;
+    const int64_t limit = timeLimits.at(samplesPerMs).crosstalk;
     if (thruNoteActive) ++thruHoldSamples;
     if (thruHoldSamples > limit) {
         storeSharedNoteLevel(0);

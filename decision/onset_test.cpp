@@ -5,6 +5,7 @@
 
 #include "core/again.h"
 #include "core/numeric.h"
+#include "engine/decay_bounds.h"
 
 bool AGain::onsetQualifies(float s) {
     const float a = static_cast<float>(std::fabs(toDouble(s)));
@@ -21,10 +22,23 @@ bool AGain::onsetQualifies(float s) {
 
     const float floorLevel = thresh * inputGain;
     const float nf = noiseFloor;
-    const float env = ::powf(2.71828f, t * decayCoeff) * last + floorLevel + nf;
+    const double margin = calInput ? 0.05 : 0.015;
+    const float y = t * decayCoeff;
+
+    // The envelope grows with the power and the excess below shrinks with the
+    // envelope, so the two ends of the power's bracket decide most samples.
+    decay_bounds::Bracket power;
+    if (last >= 0.0f && decay_bounds::bracket(y, power)) {
+        const float lowest = power.lo * last + floorLevel + nf;
+        if (a <= lowest) return false;
+        const float highest = power.hi * last + floorLevel + nf;
+        if (a > highest && toDouble(a - highest + floorLevel + nf) > margin) return true;
+    }
+
+    const float env = ::powf(2.71828f, y) * last + floorLevel + nf;
     if (a <= env) return false;
 
     // How far a rises above the decayed previous stroke alone.
     const float excess = a - env + floorLevel + nf;
-    return toDouble(excess) > (calInput ? 0.05 : 0.015);
+    return toDouble(excess) > margin;
 }

@@ -8,6 +8,7 @@
 #include "core/again.h"
 #include "core/numeric.h"
 #include "decision/diagnostic_codes.h"
+#include "engine/decay_bounds.h"
 
 namespace {
 
@@ -39,7 +40,7 @@ bool steadyByTheRule(const float (&peaks)[14], float gain, float& loudest) {
 // ratio by about 1e-6; only a ratio within 1e-5 of the limit takes the exact path.
 void AGain::learnNoiseThreshold() {
     if (strokeActive) return;
-    if (!(static_cast<double>(samplesSinceNote) / samplesPerMs > 500.0)) return;
+    if (!timeLimits.at(samplesPerMs).quietLongerThan500Ms(samplesSinceNote)) return;
 
     const float gain = inputGain;
     const float* p = halfCyclePeaks;
@@ -78,8 +79,9 @@ void AGain::learnNoiseThreshold() {
 // compared with the decay model the onset test uses.
 void AGain::learnScanLengthAndDecay() {
     if (!calInput || strokeActive) return;
-    const float tS = static_cast<float>(static_cast<double>(samplesSinceStroke) / samplesPerMs);
-    if (!(tS > 0.01f && tS < 300.0f)) return;
+    // 0.01 ms < samplesSinceStroke / samplesPerMs < 300 ms, as float milliseconds.
+    const TimeLimits& limits = timeLimits.at(samplesPerMs);
+    if (!limits.afterStrokeWindow(samplesSinceStroke)) return;
 
     const float tp = peakTime;
     const float p1 = halfCyclePeaks[1];
@@ -87,7 +89,7 @@ void AGain::learnScanLengthAndDecay() {
 
     // A peak clearly louder than the stroke right after it: the stroke was
     // decided too soon, scan one half-cycle longer next time.
-    if (tS < 10.0f && toDouble(p1) > toDouble(last) * 1.15 && last != 0.0f) {
+    if (limits.within10Ms(samplesSinceStroke) && toDouble(p1) > toDouble(last) * 1.15 && last != 0.0f) {
         float v = static_cast<float>(cyclesToScan - 1) * 0.125f;
         if (v > 1.0f) v = 1.0f;
         setParameterAutomated(kCyclesToScan, v);
@@ -100,7 +102,17 @@ void AGain::learnScanLengthAndDecay() {
     const float th = thresh * inputGain;
     const float nf = noiseFloor;
     const float coeff = decayCoeff;
-    const float model = ::powf(2.71828f, tp * coeff) * last + th + nf;
+    const float y = tp * coeff;
+    // The model grows with the power, and the peak's distance below it with the
+    // model: when neither end of the power's bracket puts the peak far from the
+    // model, the exact model cannot either.
+    decay_bounds::Bracket power;
+    if (last > 0.0f && decay_bounds::bracket(y, power)) {
+        const float lowest = power.lo * last + th + nf - p1;
+        const float highest = power.hi * last + th + nf - p1;
+        if (toDouble(lowest) >= -0.015 && toDouble(highest) <= 0.03) return;
+    }
+    const float model = ::powf(2.71828f, y) * last + th + nf;
     const float below = model - p1;  // positive while the peak stays under the model
     const bool farAbove = below < 0.0f && std::fabs(toDouble(below)) > 0.015;
     const bool farBelow = below > 0.0f && std::fabs(toDouble(below)) > 0.03;

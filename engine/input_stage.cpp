@@ -8,9 +8,8 @@
 #include "editor/again_editor.h"
 
 namespace {
-constexpr double kVuHoldMs = 100.0;
-constexpr double kClipHoldMs = 10000.0;
-constexpr double kSaveWindowMs = 900.0;
+// The meter holds 100 ms, the clip lamp 10 s, the save window lasts 900 ms: see
+// TimeLimits (core/time_limits.h).
 constexpr int32_t kStartupCheckSamples = 1000;  // a fixed count, whatever the rate
 constexpr double kClipLevel = 0.999;
 constexpr float kMaxInputGain = 5.0f;
@@ -39,7 +38,7 @@ void AGain::updateVuMeter(float level) {
         vuHoldSamples = 0;
         guiEditor->setParameter(kGuiVU, level);
     }
-    if (static_cast<double>(vuHoldSamples) > samplesPerMs * kVuHoldMs) {
+    if (static_cast<double>(vuHoldSamples) > timeLimits.at(samplesPerMs).vuHold) {
         vuLevel = 0.0f;
         if (guiEditor) guiEditor->setParameter(kGuiVU, 0.0f);
     } else {
@@ -59,7 +58,7 @@ void AGain::updateClipLamp(float level) {
         return;
     }
     ++clipHoldSamples;
-    if (static_cast<double>(clipHoldSamples) > samplesPerMs * kClipHoldMs) {
+    if (static_cast<double>(clipHoldSamples) > timeLimits.at(samplesPerMs).clipHold) {
         setParameterAutomated(kGuiClp, 0.0f);
         clipShown = false;
     }
@@ -99,7 +98,7 @@ void AGain::serveSaveRequest() {
     if (!saveDefaultPending) return;
     if (saveTimer == 0) saveDefaults();
     ++saveTimer;
-    if (static_cast<double>(saveTimer) > samplesPerMs * kSaveWindowMs) {
+    if (static_cast<double>(saveTimer) > timeLimits.at(samplesPerMs).saveWindow) {
         saveDefaultPending = false;
         saveTimer = 0;
         if (guiEditor) guiEditor->setParameter(kSaveDefault, 0.0f);

@@ -84,7 +84,7 @@ void AGain::handleZeroCrossing() {
         armed = true;
     } else if (settled) {
         // The threshold step on fourteen zero peaks: past 500 ms it disarms.
-        if (static_cast<double>(samplesSinceNote) / samplesPerMs > 500.0) armed = false;
+        if (timeLimits.at(samplesPerMs).quietLongerThan500Ms(samplesSinceNote)) armed = false;
     } else {
         learnNoiseThreshold();
     }

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <random>
+
 #include "support/fake_host.h"
 
 namespace {
@@ -66,6 +69,55 @@ TEST_F(OnsetQualifies, ChangesNoState) {
     EXPECT_EQ(fx->samplesSinceNote, 1103);
     EXPECT_FLOAT_EQ(fx->lastNoteLevel, 0.5f);
     EXPECT_FALSE(fx->strokeActive);
+}
+
+// The rule written out with powf at every sample, against the plug-in's test
+// (which brackets the power first) over random states, with levels placed on,
+// just beside and around the envelope and the margin.
+bool literalOnsetRule(float s, float last, float t, float floorLevel, float nf, float coeff, bool autoInput) {
+    const float a = static_cast<float>(std::fabs(static_cast<double>(s)));
+    if (last > 0.0f && a > 3.0f * last) return true;
+    if (t < 25.0f) return false;
+    const float env = ::powf(2.71828f, t * coeff) * last + floorLevel + nf;
+    if (a <= env) return false;
+    const float excess = a - env + floorLevel + nf;
+    return static_cast<double>(excess) > (autoInput ? 0.05 : 0.015);
+}
+
+TEST_F(OnsetQualifies, MatchesTheLiteralRuleEverywhere) {
+    std::mt19937 rng(41);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    int accepted = 0, rejected = 0;
+    for (int trial = 0; trial < 40000; ++trial) {
+        const float last = trial % 11 == 0 ? 0.0f : 2.0f * unit(rng) * unit(rng);
+        const float coeff = trial % 29 == 0 ? 0.01f * unit(rng) : -0.12f * unit(rng);
+        fx->lastNoteLevel = last;
+        fx->decayCoeff = coeff;
+        fx->calInput = trial % 2 == 0;
+        fx->inputGain = 1.0f + 4.0f * unit(rng);
+        fx->thresh = 0.01f * unit(rng);
+        fx->noiseFloor = static_cast<float>(0.003 / static_cast<double>(fx->inputGain));
+        fx->samplesSinceNote = static_cast<int32_t>(unit(rng) * (trial % 3 == 0 ? 4000.0f : 300000.0f));
+        const float t =
+            static_cast<float>(static_cast<double>(static_cast<float>(fx->samplesSinceNote)) / fx->samplesPerMs);
+        const float floorLevel = fx->thresh * fx->inputGain;
+        const float env = ::powf(2.71828f, t * coeff) * last + floorLevel + fx->noiseFloor;
+        const float margin = fx->calInput ? 0.05f : 0.015f;
+        float a = 0.0f;
+        switch (trial % 5) {
+            case 0: a = env; break;
+            case 1: a = std::nextafter(env, 10.0f); break;
+            case 2: a = env + margin - floorLevel - fx->noiseFloor; break;
+            case 3: a = std::nextafter(env + margin - floorLevel - fx->noiseFloor, trial % 2 ? 10.0f : 0.0f); break;
+            default: a = env * (0.9f + 0.2f * unit(rng)) + margin * (unit(rng) - 0.5f); break;
+        }
+        const float s = trial % 4 == 0 ? -a : a;
+        const bool want = literalOnsetRule(s, last, t, floorLevel, fx->noiseFloor, coeff, fx->calInput);
+        ASSERT_EQ(fx->onsetQualifies(s), want) << "trial " << trial;
+        (want ? accepted : rejected)++;
+    }
+    EXPECT_GT(accepted, 5000);
+    EXPECT_GT(rejected, 5000);
 }
 
 }  // namespace

@@ -1,0 +1,79 @@
+// Durations the engine tests every sample, turned into sample counts once per
+// time base instead of once per sample. Each count is found with the very
+// comparison it replaces (a division or product in double), so a test against it
+// gives the same answer for every count; a time base that is no positive finite
+// number keeps the comparisons themselves.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+
+#include "core/numeric.h"
+
+class TimeLimits {
+public:
+    // The limits for this time base, worked out again when it changed.
+    const TimeLimits& at(double samplesPerMs) {
+        if (!(samplesPerMs == rate)) refresh(samplesPerMs);
+        return *this;
+    }
+
+    // double(count) / samplesPerMs > ms, for one of the quiet spans below.
+    bool quietLongerThan500Ms(int32_t count) const { return usable ? count >= quiet500 : slow(count) / rate > 500.0; }
+
+    // The window of the decay learning: with t = float(count / samplesPerMs) in ms,
+    // 0.01 < t < 300, and t < 10 for the scan-length step.
+    bool afterStrokeWindow(int32_t count) const {
+        if (usable) return count >= windowStart && count < windowEnd;
+        const float t = static_cast<float>(slow(count) / rate);
+        return t > 0.01f && t < 300.0f;
+    }
+    bool within10Ms(int32_t count) const {
+        if (usable) return count < tenMs;
+        return static_cast<float>(slow(count) / rate) < 10.0f;
+    }
+
+    double vuHold = 0.0;       // samplesPerMs * 100
+    double clipHold = 0.0;     // samplesPerMs * 10000
+    double saveWindow = 0.0;   // samplesPerMs * 900
+    int64_t crosstalk = 0;     // trunc(samplesPerMs) * 80
+
+private:
+    static double slow(int32_t count) { return static_cast<double>(count); }
+
+    // The smallest count in the 32-bit range for which `holds` is true, for a
+    // predicate that is false below some count and true from it on (a correctly
+    // rounded division by a positive number never decreases); INT32_MAX + 1 if none.
+    template <class Holds>
+    static int64_t firstCount(Holds holds) {
+        int64_t lo = INT32_MIN, hi = int64_t{INT32_MAX} + 1;  // holds(hi) taken as true
+        if (holds(static_cast<int32_t>(lo))) return lo;
+        while (hi - lo > 1) {
+            const int64_t mid = lo + (hi - lo) / 2;
+            if (holds(static_cast<int32_t>(mid)))
+                hi = mid;
+            else
+                lo = mid;
+        }
+        return hi;
+    }
+
+    void refresh(double samplesPerMs) {
+        rate = samplesPerMs;
+        vuHold = samplesPerMs * 100.0;
+        clipHold = samplesPerMs * 10000.0;
+        saveWindow = samplesPerMs * 900.0;
+        crosstalk = static_cast<int64_t>(truncSaturated(samplesPerMs)) * 80;
+        usable = samplesPerMs > 0.0 && std::isfinite(samplesPerMs);
+        if (!usable) return;
+        const double r = samplesPerMs;
+        quiet500 = firstCount([r](int32_t n) { return slow(n) / r > 500.0; });
+        windowStart = firstCount([r](int32_t n) { return static_cast<float>(slow(n) / r) > 0.01f; });
+        windowEnd = firstCount([r](int32_t n) { return !(static_cast<float>(slow(n) / r) < 300.0f); });
+        tenMs = firstCount([r](int32_t n) { return !(static_cast<float>(slow(n) / r) < 10.0f); });
+    }
+
+    double rate = std::nan("");  // never equal: the first call fills the limits
+    bool usable = false;
+    int64_t quiet500 = 0, windowStart = 0, windowEnd = 0, tenMs = 0;
+};

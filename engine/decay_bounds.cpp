@@ -1,0 +1,20 @@
+#include "engine/decay_bounds.h"
+
+#include <cmath>
+
+namespace decay_bounds {
+namespace {
+// The power at -k / 16 (the division by 16 is exact).
+double power(int k) { return ::powf(2.71828f, -static_cast<float>(k) / static_cast<float>(kStepsPerUnit)); }
+}  // namespace
+
+Table::Table() {
+    for (int k = 0; k < kSteps; ++k) {
+        below[k] = static_cast<float>(power(k + 1) * (1.0 - 1e-4));
+        above[k] = static_cast<float>(power(k) * (1.0 + 1e-4));
+    }
+}
+
+const Table kTable;
+
+}  // namespace decay_bounds
