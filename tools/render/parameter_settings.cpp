@@ -81,17 +81,17 @@ int32_t findParameter(const HostedPlugin& plugin, const std::string& name, std::
     return matches.front();
 }
 
-bool resolveSetting(HostedPlugin& probe, const std::string& spec, ParameterSetting& out, std::string& error) {
-    const size_t eq = spec.find('=');
+bool resolveSetting(HostedPlugin& probe, const std::string& request, ParameterSetting& out, std::string& error) {
+    const size_t eq = request.find('=');
     if (eq == std::string::npos) {
-        error = "--set takes NAME=VALUE, got " + quoted(spec);
+        error = "--set takes NAME=VALUE, got " + quoted(request);
         return false;
     }
-    const int32_t index = findParameter(probe, spec.substr(0, eq), error);
+    const int32_t index = findParameter(probe, request.substr(0, eq), error);
     if (index < 0) return false;
     const std::string name = trim(probe.paramName(index));
     const std::string shownName = name.empty() ? "parameter " + std::to_string(index) : quoted(name);
-    const std::string text = trim(spec.substr(eq + 1));
+    const std::string text = trim(request.substr(eq + 1));
     out.index = index;
     out.name = name;
 

@@ -29,7 +29,7 @@ int32_t findParameter(const HostedPlugin& plugin, const std::string& name, std::
 //                            parameters labelled "note", and the normalised
 //                            value 0..1 for parameters that show no number;
 //   norm:X                   the normalised value X, 0..1, for any parameter.
-bool resolveSetting(HostedPlugin& probe, const std::string& spec, ParameterSetting& out, std::string& error);
+bool resolveSetting(HostedPlugin& probe, const std::string& request, ParameterSetting& out, std::string& error);
 
 // index, name, value text and label of every parameter, one per line.
 std::string listParameters(const HostedPlugin& plugin);

@@ -66,19 +66,19 @@ bool preparePluginSetup(const PluginModule& module, const Options& options, Plug
     setup.hitNote = indexByName(*probe, "Hit Note");
     setup.sideStickNote = indexByName(*probe, "SS Note");
     setup.swap = indexByName(*probe, "Swap L & R");
-    for (const std::string& spec : options.settings) {
+    for (const std::string& request : options.settings) {
         ParameterSetting s;
         std::string why;
-        if (!resolveSetting(*probe, spec, s, why)) {
-            error = "--set " + spec + ": " + why;
+        if (!resolveSetting(*probe, request, s, why)) {
+            error = "--set " + request + ": " + why;
             return false;
         }
         if (setup.tamborix && !options.useDefaults && s.name == "Save Default" && s.value > 0.5f) {
-            error = "--set " + spec + ": Save Default writes the machine-wide defaults file; add --use-defaults to allow it";
+            error = "--set " + request + ": Save Default writes the machine-wide defaults file; add --use-defaults to allow it";
             return false;
         }
         if (setup.tamborix && !options.useDefaults && s.index == kDefaultsAppliedIndex) {
-            error = "--set " + spec + ": parameter 20 guards the user defaults file; use --use-defaults instead";
+            error = "--set " + request + ": parameter 20 guards the user defaults file; use --use-defaults instead";
             return false;
         }
         setup.settings.push_back(s);
