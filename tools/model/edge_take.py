@@ -142,6 +142,16 @@ def build_auto_input(directory):
         b.blip(next_down(smallest_true(b.starts_stroke, 0.0001, 0.99)))
         b.blip(smallest_true(b.starts_stroke, 0.0001, 0.99))
         b.silence(200)
+    # Digital silence for more than 500 ms disarms detection: a stroke in it
+    # is not heard; after a new noise bed it is.
+    b.silence(650)
+    b.lobe_stroke(-0.5)
+    b.silence(100)
+    bed = takes.Signal(0.7, rate=rate, seed=32)
+    bed.noise(0.0005)
+    b.push(bed.left)
+    b.lobe_stroke(-0.5)
+    b.silence(100)
     sig = takes.Signal(len(b.samples) / rate, rate=rate)
     sig.n = len(b.samples)
     sig.left = b.samples

@@ -155,7 +155,8 @@ def take_manual(directory):
             (0, kThresh, 0.004), (0, kShortSS, 0.0003), (0, kLongSS, 0.0006), (0, kNoiseReject, 0.0002),
             (0, kHitCurve, 0.3), (0, kSsCurve, 0.8), (0, kHitMin, 0.1), (0, kHitMax, 0.9),
             (sig.ms(1100), kHitOn, 0.0), (sig.ms(1900), kHitOn, 1.0), (sig.ms(2300), kSsOn, 0.0),
-            (sig.ms(2700), kSsOn, 1.0), (sig.ms(2900), kCyclesToScan, 0.5), (sig.ms(3300), kHitDecay, 0.05)]
+            (sig.ms(2700), kSsOn, 1.0), (sig.ms(2900), kCyclesToScan, 0.5), (sig.ms(3300), kHitDecay, 0.05),
+            (sig.ms(3400), kHitMin, 0.95), (sig.ms(3600), kHitMax, 0.3)]
     return write_take(directory, "manual", sig, [128, 77, 1024], sets)
 
 
