@@ -1,5 +1,6 @@
-# tamborix_test(NAME src... [SERIAL] [LABELS l...] [LIBS lib...]): one GoogleTest
-# program, its tests registered with CTest; SERIAL ones never run beside others.
+# tamborix_test(NAME src... [SERIAL] [NO_RESOURCES] [LABELS l...] [LIBS lib...]):
+# one GoogleTest program, its tests registered with CTest; SERIAL ones never run
+# beside others; NO_RESOURCES leaves the editor's pictures out of a Windows program.
 if(CMAKE_CROSSCOMPILING)
   # No GoogleTest libraries exist for the cross compiler: build Debian's sources.
   include(GoogleTestFromSource)
@@ -9,7 +10,7 @@ endif()
 include(GoogleTest)
 
 function(tamborix_test name)
-  cmake_parse_arguments(T "SERIAL" "" "LABELS;LIBS" ${ARGN})
+  cmake_parse_arguments(T "SERIAL;NO_RESOURCES" "" "LABELS;LIBS" ${ARGN})
   set(properties "")
   if(T_LABELS)
     list(APPEND properties LABELS "${T_LABELS}")
@@ -18,7 +19,7 @@ function(tamborix_test name)
     list(APPEND properties RUN_SERIAL TRUE)
   endif()
   add_executable(${name} ${T_UNPARSED_ARGUMENTS})
-  if(WIN32)
+  if(WIN32 AND NOT T_NO_RESOURCES)
     # The editor's pictures, as the program's own resources.
     target_sources(${name} PRIVATE $<TARGET_OBJECTS:tamborix_resources>)
   endif()

@@ -1,64 +1,19 @@
 // The Windows window back end inside a host-like top-level window: a child
 // window of the editor's size, the picture on the screen (also after Windows
 // asks for a repaint), input queued by the window procedure and handed over
-// only at the editor's idle, and the window gone with its back end. Through the
-// DLL, the editor opens into the host's window and leaves nothing on close.
+// only at the editor's idle, and the window gone with its back end.
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "host_window.h"
 #include "platform/gui/rgba_image.h"
 #include "platform/gui/window_backend.h"
-#include "platform/vst2/aeffect.h"
-#include "support/plugin_library.h"
 
 namespace {
-
-constexpr int kWidth = 524, kHeight = 269;
-
-bool haveDisplay() {
-    char display[256] = {};
-    return GetEnvironmentVariableA("DISPLAY", display, sizeof display) > 0;
-}
-
-// What a host does between its calls into the plug-in: run its message loop.
-void pumpMessages() {
-    MSG m;
-    while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&m);
-        DispatchMessageW(&m);
-    }
-}
-
-class HostWindow : public ::testing::Test {
-protected:
-    void SetUp() override {
-        if (!haveDisplay()) GTEST_SKIP() << "needs an X display for Wine (make test-wine runs under xvfb-run)";
-        WNDCLASSW wc{};
-        wc.lpfnWndProc = DefWindowProcW;
-        wc.hInstance = GetModuleHandleW(nullptr);
-        wc.lpszClassName = L"TamborixTestHost";
-        RegisterClassW(&wc);
-        host = CreateWindowExW(0, L"TamborixTestHost", L"host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 40, 700, 400,
-                               nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
-        ASSERT_NE(host, nullptr);
-        pumpMessages();
-    }
-    void TearDown() override {
-        if (host) DestroyWindow(host);
-        pumpMessages();
-    }
-    HWND child() const { return FindWindowExW(host, nullptr, L"TamborixFreeEditorFrame", nullptr); }
-    CColor onScreen(HWND window, int x, int y) const {
-        HDC dc = GetDC(window);
-        const COLORREF c = GetPixel(dc, x, y);
-        ReleaseDC(window, dc);
-        return {GetRValue(c), GetGValue(c), GetBValue(c), 255};
-    }
-    HWND host = nullptr;
-};
 
 struct RecordingSink : WindowEventSink {
     std::vector<std::string> log;
@@ -192,6 +147,8 @@ TEST_F(HostWindow, InputIsHandedOverAtIdleInOrder) {
     pumpMessages();
     EXPECT_TRUE(sink.log.empty());  // nothing reaches the views outside idle
     backend->pollEvents(sink);
+    // The display's real pointer may move over the window meanwhile.
+    std::erase_if(sink.log, [](const std::string& e) { return e.starts_with("move ") && e != "move 12,25 1"; });
     EXPECT_EQ(sink.log, (std::vector<std::string>{
                             "down 10,20 " + std::to_string(kLButton | kControl),
                             "move 12,25 " + std::to_string(kLButton),
@@ -205,40 +162,4 @@ TEST_F(HostWindow, InputIsHandedOverAtIdleInOrder) {
     sink.log.clear();
     backend->pollEvents(sink);
     EXPECT_TRUE(sink.log.empty());  // each input once
-}
-
-TEST_F(HostWindow, TheDllsEditorOpensInTheHostWindowAndCloses) {
-    PluginLibrary lib{TAMBORIX_PLUGIN_PATH};
-    ASSERT_TRUE(lib.isOpen()) << lib.error();
-    auto entry = reinterpret_cast<AEffect* (*)(audioMasterCallback)>(lib.symbol("VSTPluginMain"));
-    ASSERT_NE(entry, nullptr);
-    AEffect* fx = entry([](AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, void*, float) -> VstIntPtr {
-        return opcode == audioMasterVersion ? 2400 : 0;
-    });
-    ASSERT_NE(fx, nullptr);
-    fx->dispatcher(fx, effOpen, 0, 0, nullptr, 0.0f);
-
-    for (int round = 0; round < 2; ++round) {  // an editor can be opened again
-        EXPECT_EQ(fx->dispatcher(fx, effEditOpen, 0, 0, host, 0.0f), 1);
-        HWND window = child();
-        ASSERT_NE(window, nullptr);
-        pumpMessages();
-        fx->dispatcher(fx, effEditIdle, 0, 0, nullptr, 0.0f);
-        RECT r{};
-        GetClientRect(window, &r);
-        EXPECT_EQ(r.right, kWidth);
-        EXPECT_EQ(r.bottom, kHeight);
-        // The background picture is on the screen, not the empty window.
-        HDC dc = GetDC(window);
-        int coloured = 0;
-        for (int y = 0; y < kHeight; y += 13)
-            for (int x = 0; x < kWidth; x += 13) coloured += GetPixel(dc, x, y) != 0;
-        ReleaseDC(window, dc);
-        EXPECT_GT(coloured, 100);
-
-        fx->dispatcher(fx, effEditClose, 0, 0, nullptr, 0.0f);
-        EXPECT_FALSE(IsWindow(window));
-        EXPECT_EQ(child(), nullptr);
-    }
-    fx->dispatcher(fx, effClose, 0, 0, nullptr, 0.0f);
 }
