@@ -215,6 +215,35 @@ def build(directory):
         b.short_stroke(0.3, lobe)
         b.silence(150)
     b.set(takes.kSsOn, 0.0)
+    # The early decision needs a stroke level above 0.1 compared in double:
+    # the float nearest 0.1 lies above it and decides early, the one below
+    # does not.
+    for level in (rm.f(0.1), next_down(rm.f(0.1))):
+        b.lobe_stroke(level)
+        b.silence(150)
+    # With a threshold above the onset margin the trigger level is the edge.
+    b.set(takes.kThresh, 0.03)
+    for _ in range(2):
+        b.blip(next_down(smallest_true(b.starts_stroke, 0.001, 0.99)))
+        b.blip(smallest_true(b.starts_stroke, 0.001, 0.99))
+        b.silence(150)
+    b.set(takes.kThresh, 0.002)
+    # Polarity correction of a busy stroke (activity before it, noise reject
+    # 0): the opposite lobe must exceed 1.8 times the first, a float product.
+    # For this first-lobe level the float product rounds above the exact
+    # one, so an opposite lobe of exactly that product does not flip it.
+    b.set(takes.kNoiseReject, 0.0)
+    k = rm.f(1.8)
+    first = 0.2
+    while not rm.f(first * k) > first * 1.8:
+        first = bits_float(float_bits(first) + 1)
+    for opposite in (rm.f(first * k), bits_float(float_bits(rm.f(first * k)) + 1)):
+        b.push([0.001, -0.0015, 0.002, -0.0025, 0.003, 0.0])
+        up = [first * math.sin(math.pi * j / 40) for j in range(1, 20)]
+        b.push(up + [first, first] + list(reversed(up)))
+        down = [-opposite * math.sin(math.pi * j / 40) for j in range(1, 20)]
+        b.push(down + [-opposite, -opposite] + list(reversed(down)) + [0.0])
+        b.silence(150)
     # The clip lamp: the float just below 0.999 keeps it dark, the float
     # nearest 0.999 lights it.
     b.blip(next_down(rm.f(0.999)))
