@@ -10,8 +10,11 @@
 #include <cstring>
 #include <string>
 
+#include "editor/again_editor.h"
 #include "editor/custom_text_edit.h"
+#include "editor/editor_groups.h"
 #include "editor/note_text.h"
+#include "fuzz_host.h"
 #include "platform/gui/coffscreencontext.h"
 
 namespace {
@@ -33,6 +36,7 @@ long long referenceNumber(const std::string& text) {
 
 bool isPlainDecimal(const char* text, int lo, int hi) {
     const std::string s = text;
+    if (s == "0") return lo == 0;
     if (s.empty() || s.size() > 3 || s[0] == '0') return false;
     for (char c : s)
         if (c < '0' || c > '9') return false;
@@ -47,6 +51,35 @@ struct CountingListener : CControlListener {
 
 }  // namespace
 
+// The plug-in with its editor open off screen, made once: opening decodes
+// every picture.
+AGain& pluginWithEditor() {
+    static AGain* fx = [] {
+        auto* effect = new AGain(fuzz::hostCallback());
+        effect->setParameter(kDefaultsApplied, 1.0f);
+        effect->getAeffect()->dispatcher(effect->getAeffect(), effEditOpen, 0, 0, nullptr, 0.0f);
+        return effect;
+    }();
+    return *fx;
+}
+
+// A typed text committed in the editor's own note field: a number from 1 to
+// 127 becomes the note, anything else leaves the note and shows it again.
+void commitInEditor(const std::string& typed, bool sideStick) {
+    AGain& fx = pluginWithEditor();
+    auto* editor = fx.agEditor();
+    VelocityGroup* group = sideStick ? editor->ssGroup : editor->hitGroup;
+    if (!group || !group->noteField) fail("editor not open", typed, 0, 0);
+    const int32_t before = sideStick ? fx.ssNote : fx.hitNote;
+    group->noteField->setText(typed.c_str());
+    editor->valueChanged(group->noteField);
+    const long long n = referenceNumber(typed);
+    const int32_t after = sideStick ? fx.ssNote : fx.hitNote;
+    const int32_t expected = n >= 1 && n <= 127 ? static_cast<int32_t>(n) : before;
+    if (after != expected) fail("note after commit", typed, after, expected);
+    if (!isPlainDecimal(group->noteField->getText(), 0, 127)) fail("field text after commit", group->noteField->getText(), 0, 0);
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzedDataProvider in(data, size);
 
@@ -54,6 +87,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string text = in.ConsumeRandomLengthString(64);
     const long long parsed = parseNoteNumber(text.c_str());
     if (parsed != referenceNumber(text)) fail("parsed number", text, parsed, referenceNumber(text));
+
+    commitInEditor(text, size > 0 && data[0] % 2 == 1);
 
     // The texts shown for a parameter value, whatever value the host sends.
     float value;
@@ -65,7 +100,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     const std::string shown = noteText(value);
     (void)velocityText(value);
-    if (value >= 0.0f && value <= 1.0f && !isPlainDecimal(shown.c_str(), 0, 127) && shown != "0")
+    if (value >= 0.0f && value <= 1.0f && !isPlainDecimal(shown.c_str(), 0, 127))
         fail("note text of an in-range value", shown, 0, 0);
 
     // The field: typed keys, wheel steps, redraws.

@@ -226,6 +226,7 @@ TEST(HostileHost, NoHostCallback) {
     float* outputs[2] = {out0.data(), out1.data()};
     e->processReplacing(e, inputs, outputs, 512);
     EXPECT_EQ(fx.eventCount, 0);
+    EXPECT_FALSE(fx.resetPending);  // served at the first sample
     char rect[64] = {};
     e->dispatcher(e, effEditGetRect, 0, 0, rect, 0.0f);
 }
