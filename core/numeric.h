@@ -76,6 +76,7 @@ constexpr float kLargestInput = 0x1p122f;
 // microphone makes, but hosts and the plug-ins before this one do send) read as
 // silence, and magnitudes beyond kLargestInput are limited to it.
 inline float usableInput(float x) {
+    if (std::fabs(x) <= kLargestInput) return x;  // every sample a microphone makes: one test
     if (!std::isfinite(x)) return 0.0f;
-    return x > kLargestInput ? kLargestInput : (x < -kLargestInput ? -kLargestInput : x);
+    return x > 0.0f ? kLargestInput : -kLargestInput;
 }

@@ -102,6 +102,11 @@ void AGain::learnScanLengthAndDecay() {
     const float th = thresh * inputGain;
     const float nf = noiseFloor;
     const float coeff = decayCoeff;
+    // The measured rate is -log(ratio) / tp for this ratio of the peaks: outside
+    // 0..1 the logarithm is not below zero (or not a number), the rate is no
+    // plausible decay, and neither step below can act.
+    const float peakRatio = p1 / last - th - nf;
+    if (tp > 0.0f && !(peakRatio > 0.0f && peakRatio < 1.0f)) return;
     const float y = tp * coeff;
     // The model grows with the power, and the peak's distance below it with the
     // model: when neither end of the power's bracket puts the peak far from the
@@ -118,7 +123,7 @@ void AGain::learnScanLengthAndDecay() {
     const bool farBelow = below > 0.0f && std::fabs(toDouble(below)) > 0.03;
     if (!farAbove && !farBelow) return;
     const float ratio = below / model;
-    const float rate = -::logf(p1 / last - th - nf) / tp;  // decay per ms the peak shows
+    const float rate = -::logf(peakRatio) / tp;  // decay per ms the peak shows
 
     const bool plausibleRate = toDouble(rate) > 0.015 && toDouble(rate) < 0.1;
     // Ringing above the model: the drum decays more slowly; adopt its rate at once.
