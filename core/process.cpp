@@ -2,7 +2,6 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 
 #include "core/again.h"
 #include "core/numeric.h"
@@ -33,13 +32,10 @@ void AGain::processReplacing(float** inputs, float** outputs, VstInt32 sampleFra
         const float* channel = swapInputs ? in1 : in0;
         const float x = channel ? usableInput(channel[i]) : 0.0f;
         processSample(x);
+        if (out0) out0[i] = 0.0f;
+        if (out1) out1[i] = 0.0f;
         sendQueuedEvents();
     }
-    // The audio passes silent. Written after the loop, which has read every input
-    // sample by then, so a host that processes in place loses nothing.
-    const size_t bytes = static_cast<size_t>(sampleFrames) * sizeof(float);
-    if (out0) std::memset(out0, 0, bytes);
-    if (out1) std::memset(out1, 0, bytes);
 }
 
 // Steps 2 to 14 and the end-of-sample bookkeeping for one input sample x.
