@@ -27,7 +27,7 @@ struct Probe : ::testing::Test {
 
 TEST_F(Probe, ValuesInTheUnitsThePluginShows) {
     struct Case {
-        const char* spec;
+        const char* setting;
         int32_t index;
         float value;
         const char* shown;
@@ -50,16 +50,16 @@ TEST_F(Probe, ValuesInTheUnitsThePluginShows) {
     for (const Case& c : cases) {
         ParameterSetting s;
         std::string error;
-        ASSERT_TRUE(resolveSetting(*probe, c.spec, s, error)) << c.spec << ": " << error;
-        EXPECT_EQ(s.index, c.index) << c.spec;
-        EXPECT_NEAR(s.value, c.value, 1e-6) << c.spec;
-        EXPECT_EQ(s.shown, c.shown) << c.spec;
+        ASSERT_TRUE(resolveSetting(*probe, c.setting, s, error)) << c.setting << ": " << error;
+        EXPECT_EQ(s.index, c.index) << c.setting;
+        EXPECT_NEAR(s.value, c.value, 1e-6) << c.setting;
+        EXPECT_EQ(s.shown, c.shown) << c.setting;
     }
 }
 
 TEST_F(Probe, BadSettingsSayWhatIsWrong) {
     struct Case {
-        const char* spec;
+        const char* setting;
         const char* reason;
     } cases[] = {
         {"Internal=0.1", "names parameters 26 and 29"},
@@ -80,8 +80,8 @@ TEST_F(Probe, BadSettingsSayWhatIsWrong) {
     for (const Case& c : cases) {
         ParameterSetting s;
         std::string error;
-        EXPECT_FALSE(resolveSetting(*probe, c.spec, s, error)) << c.spec;
-        EXPECT_NE(error.find(c.reason), std::string::npos) << c.spec << " -> " << error;
+        EXPECT_FALSE(resolveSetting(*probe, c.setting, s, error)) << c.setting;
+        EXPECT_NE(error.find(c.reason), std::string::npos) << c.setting << " -> " << error;
     }
 }
 
