@@ -35,7 +35,8 @@ bool AEffGUIEditor::onKeyDown(VstInt32 character, VstInt32 virtualKey, float mod
     key.character = character;
     key.virtualKey = virtualKey;
     // The host's modifier bits: 1 Shift, 2 Alt, 8 Control.
-    const int bits = static_cast<int>(modifiers);
+    // The host may send any float: one that is no small bit pattern carries none.
+    const int bits = modifiers >= 0.0f && modifiers < 256.0f ? static_cast<int>(modifiers) : 0;
     key.modifiers = ((bits & 1) ? kShift : 0) | ((bits & 2) ? kAlt : 0) | ((bits & 8) ? kControl : 0);
     return frame->windowKeyDown(key);
 }

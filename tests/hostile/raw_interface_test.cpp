@@ -113,3 +113,22 @@ TEST_F(RawPlugin, ParametersAndProcessingOutOfOrder) {
     fx->dispatcher(fx, effGetProgramName, 0, 0, back, 0.0f);
     EXPECT_EQ(std::strlen(back), 23u);
 }
+
+// Keys forwarded by a host with modifier values no host should send, and
+// characters of every kind, while the editor is open (off screen: no parent).
+TEST_F(RawPlugin, EditorKeysWithWildModifiers) {
+    ASSERT_EQ(fx->dispatcher(fx, effEditOpen, 0, 0, nullptr, 0.0f), 1);
+    const float modifiers[] = {0.0f, 1.0f, 8.0f, NAN, INFINITY, -INFINITY, 1e30f, -1e30f, 3e9f};
+    const VstInt32 characters[] = {0, '4', 'x', -1, 0x10FFFF, INT32_MIN, INT32_MAX};
+    const VstIntPtr keys[] = {0, 1, 4, 6, 19, 22, 99, -1, INTPTR_MAX};
+    for (float m : modifiers)
+        for (VstInt32 c : characters)
+            for (VstIntPtr k : keys) {
+                fx->dispatcher(fx, effEditKeyDown, c, k, nullptr, m);
+                fx->dispatcher(fx, effEditKeyUp, c, k, nullptr, m);
+            }
+    fx->dispatcher(fx, effEditIdle, 0, 0, nullptr, 0.0f);
+    fx->dispatcher(fx, effEditClose, 0, 0, nullptr, 0.0f);
+    fx->dispatcher(fx, effEditClose, 0, 0, nullptr, 0.0f);  // closed twice
+    fx->dispatcher(fx, effEditIdle, 0, 0, nullptr, 0.0f);   // idle while closed
+}
