@@ -10,6 +10,9 @@
 //   audio <file>                interleaved stereo 32-bit floats, little endian
 //   set <sample> <index> <value> parameter set by the host before that sample
 //                                (a block always starts there); value as C float
+//   reset-on <index> <n>         the host asks for a Reset from inside the n-th
+//                                automation call of that index during processing
+//                                (so the Reset is served inside a block)
 // Output (one line each):
 //   flags <AEffect flags>
 //   A <block start> <index> <value as %a>       automation inside processReplacing
@@ -42,10 +45,15 @@ struct Take {
     int64_t frames = 0;
     std::string audio;
     std::vector<ParameterSet> sets;
+    int resetOnIndex = -1;
+    int resetOnCount = 0;
 };
 
 // What the host knows while the plug-in calls back.
 struct HostState {
+    AEffect* effect = nullptr;
+    int resetOnIndex = -1;
+    int resetOnCount = 0;
     bool inProcess = false;
     int64_t blockStart = 0;
     int32_t blockFrames = 0;
@@ -62,6 +70,8 @@ VstIntPtr VSTCALLBACK hostCallback(AEffect*, VstInt32 opcode, VstInt32 index, Vs
         case audioMasterAutomate:
             std::printf("%c %" PRId64 " %d %a\n", host.inProcess ? 'A' : 'H', host.blockStart, index,
                         static_cast<double>(opt));
+            if (host.inProcess && index == host.resetOnIndex && --host.resetOnCount == 0)
+                host.effect->setParameter(host.effect, 22, 1.0f);
             return 0;
         case audioMasterProcessEvents: {
             auto* list = static_cast<VstEvents*>(ptr);
@@ -107,6 +117,8 @@ bool readTake(const char* path, Take& take) {
             words >> take.frames;
         } else if (key == "audio") {
             words >> take.audio;
+        } else if (key == "reset-on") {
+            words >> take.resetOnIndex >> take.resetOnCount;
         } else if (key == "set") {
             ParameterSet set{};
             std::string value;
@@ -163,6 +175,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::printf("flags %d\n", effect->flags);
+    host.effect = effect;
+    host.resetOnIndex = take.resetOnIndex;
+    host.resetOnCount = take.resetOnCount;
     effect->dispatcher(effect, effOpen, 0, 0, nullptr, 0.0f);
     effect->dispatcher(effect, effSetSampleRate, 0, 0, nullptr, static_cast<float>(take.rate));
     effect->dispatcher(effect, effSetBlockSize, 0, 8192, nullptr, 0.0f);

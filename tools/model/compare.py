@@ -37,6 +37,8 @@ def read_take(path):
             take["frames"] = int(words[1])
         elif key == "audio":
             take["audio"] = os.path.join(os.path.dirname(path), words[1])
+        elif key == "reset-on":
+            take["reset_on"] = (int(words[1]), int(words[2]))
         elif key == "set":
             take["sets"].append((int(words[1]), int(words[2]), reference_model.f(float.fromhex(words[3])
                                  if words[3].startswith(("0x", "-0x")) else float(words[3]))))

@@ -109,6 +109,7 @@ class Model:
         self.sample = 0
         self.shared_note_level = 0
         self.reset_marks = []  # (end of the block of a Reset, events made before it)
+        self.reset_on = [-1, 0]  # the host asks for a Reset inside this automation call
         # Construction: hitNote, ssNote, noise floor, ... then reset, then program 0.
         self.hitNote = 38
         self.ssNote = 37
@@ -207,6 +208,10 @@ class Model:
         value = f(value)
         self.set_parameter(index, value)
         self.out_automation.append(("A" if self.in_process else "H", self.block_start, index, value))
+        if self.in_process and index == self.reset_on[0]:
+            self.reset_on[1] -= 1
+            if self.reset_on[1] == 0:
+                self.set_parameter(kReset, 1.0)
 
     def set_parameter(self, index, v):
         v = f(v)
@@ -806,6 +811,7 @@ def block_schedule(frames, blocks, sets):
 def run_take(take, left, right, has_editor=True):
     """Runs a take through the model; returns (automation lines, MIDI lines)."""
     m = Model(rate=take["rate"], has_editor=has_editor)
+    m.reset_on = list(take.get("reset_on", (-1, 0)))
     block_length = {}
     for start, length, before in block_schedule(take["frames"], take["blocks"], take["sets"]):
         block_length[start] = length

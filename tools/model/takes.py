@@ -73,13 +73,14 @@ class Signal:
             out.write(struct.pack("<%df" % len(data), *data))
 
 
-def write_take(directory, name, signal, blocks, sets):
+def write_take(directory, name, signal, blocks, sets, extra=()):
     audio = name + ".f32"
     signal.write(directory + "/" + audio)
     lines = ["rate %d" % signal.rate, "blocks " + " ".join(str(b) for b in blocks),
              "frames %d" % signal.n, "audio " + audio]
     for sample, index, value in sets:
         lines.append("set %d %d %s" % (sample, index, f32(value).hex()))
+    lines += list(extra)
     path = directory + "/" + name + ".take"
     with open(path, "w") as out:
         out.write("\n".join(lines) + "\n")
@@ -278,7 +279,18 @@ def take_edges_auto(directory):
     return edge_take.build_auto_input(directory)
 
 
-TAKES = {"edges": take_edges, "edges_auto": take_edges_auto, "corners": take_corners, "auto_input": take_auto_input, "manual": take_manual, "swapped_reset": take_swapped_reset,
+def take_reset_in_block(directory):
+    """Auto Input on, large blocks, and a Reset the host asks for while the
+    plug-in automates a learned threshold: it is served inside a block, and
+    the events after it keep their times from the block's start."""
+    sig = Signal(3.9, seed=17)
+    sig.noise(0.0005)
+    strokes_score(sig, 700, gain_hint=0.5)
+    sets = [(0, kDefaultsApplied, 1.0), (0, kDebug, 1.0)]
+    return write_take(directory, "reset_in_block", sig, [2048, 333], sets, extra=["reset-on %d 40" % kThresh])
+
+
+TAKES = {"reset_in_block": take_reset_in_block, "edges": take_edges, "edges_auto": take_edges_auto, "corners": take_corners, "auto_input": take_auto_input, "manual": take_manual, "swapped_reset": take_swapped_reset,
          "rate48k": take_rate48k}
 
 
