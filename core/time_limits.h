@@ -5,6 +5,7 @@
 // number keeps the comparisons themselves.
 #pragma once
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 
@@ -12,9 +13,12 @@
 
 class TimeLimits {
 public:
+    // Filled for a NaN time base, so that they hold for whatever rate comes first.
+    TimeLimits() { refresh(std::bit_cast<double>(~uint64_t{0})); }
+
     // The limits for this time base, worked out again when it changed.
     const TimeLimits& at(double samplesPerMs) {
-        if (!(samplesPerMs == rate)) refresh(samplesPerMs);
+        if (std::bit_cast<uint64_t>(samplesPerMs) != rateBits) refresh(samplesPerMs);
         return *this;
     }
 
@@ -60,6 +64,7 @@ private:
 
     void refresh(double samplesPerMs) {
         rate = samplesPerMs;
+        rateBits = std::bit_cast<uint64_t>(samplesPerMs);
         vuHold = samplesPerMs * 100.0;
         clipHold = samplesPerMs * 10000.0;
         saveWindow = samplesPerMs * 900.0;
@@ -73,7 +78,8 @@ private:
         tenMs = firstCount([r](int32_t n) { return !(static_cast<float>(slow(n) / r) < 10.0f); });
     }
 
-    double rate = std::nan("");  // never equal: the first call fills the limits
+    double rate = 0.0;
+    uint64_t rateBits = 0;
     bool usable = false;
     int64_t quiet500 = 0, windowStart = 0, windowEnd = 0, tenMs = 0;
 };
