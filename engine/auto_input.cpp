@@ -26,6 +26,18 @@ bool steadyByTheRule(const float (&peaks)[14], float gain, float& loudest) {
     return loudest / mean < 2.0f;
 }
 
+// Whether -log(ratio) / tp may lie within 0.015..0.1, the plausible decay rates,
+// for a ratio in 0..1 and 0 < tp <= 1000 ms: false only when the ratio lies
+// clearly beyond e^(-0.015 tp) or clearly below e^(-0.1 tp), by a thousandth,
+// which is far more than the rounding of the power, the logarithm and the
+// division (and than the difference between e and 2.71828f over the table).
+bool plausibleDecay(float ratio, float tp) {
+    decay_bounds::Bracket slowest, fastest;
+    if (decay_bounds::bracket(-0.015f * tp, slowest) && toDouble(ratio) >= toDouble(slowest.hi) * 1.001) return false;
+    if (decay_bounds::bracket(-0.1f * tp, fastest) && toDouble(ratio) <= toDouble(fastest.lo) * 0.999) return false;
+    return true;
+}
+
 }  // namespace
 
 // After more than 500 ms of quiet the last 14 half-cycle peaks are noise: when
@@ -107,6 +119,7 @@ void AGain::learnScanLengthAndDecay() {
     // plausible decay, and neither step below can act.
     const float peakRatio = p1 / last - th - nf;
     if (tp > 0.0f && !(peakRatio > 0.0f && peakRatio < 1.0f)) return;
+    if (tp > 0.0f && tp <= 1000.0f && !plausibleDecay(peakRatio, tp)) return;
     const float y = tp * coeff;
     // The model grows with the power, and the peak's distance below it with the
     // model: when neither end of the power's bracket puts the peak far from the

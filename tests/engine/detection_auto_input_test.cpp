@@ -308,7 +308,7 @@ TEST_F(AutoInput, DecayStepMatchesTheLiteralRuleEverywhere) {
     for (int trial = 0; trial < 20000; ++trial) {
         const float last = trial % 13 == 0 ? 0.0f : 0.05f + unit(rng);
         const float tp = trial % 17 == 0 ? 0.0f : 300.0f * unit(rng);
-        const float p1 = last * std::exp(-0.05f * tp * unit(rng)) * (0.5f + unit(rng));
+        float p1 = last * std::exp(-0.05f * tp * unit(rng)) * (0.5f + unit(rng));
         const int32_t samples = static_cast<int32_t>(unit(rng) * 14000.0f);
         fx->inputGain = 1.0f + 4.0f * unit(rng);
         fx->thresh = 0.004f * unit(rng);
@@ -317,6 +317,16 @@ TEST_F(AutoInput, DecayStepMatchesTheLiteralRuleEverywhere) {
         fx->cyclesToScan = 2 + trial % 9;
         fx->decaySlowCount = trial % 12;
         fx->decayFastCount = 0;
+        if (trial % 3 == 0) {
+            // A peak whose measured rate lies on, or within a few parts in a
+            // million of, the edges of the plausible rates (0.015 and 0.1 per ms).
+            const double edge = trial % 2 ? 0.015 : 0.1;
+            const double rate = edge * (1.0 + 1e-6 * static_cast<double>(trial % 11 - 5));
+            const double th = static_cast<double>(fx->thresh * fx->inputGain);
+            p1 = static_cast<float>((std::exp(-rate * static_cast<double>(tp)) + th +
+                                     static_cast<double>(fx->noiseFloor)) *
+                                    static_cast<double>(last));
+        }
         fx->lastNoteLevel = last;
         fx->peakTime = tp;
         fx->halfCyclePeaks[1] = p1;
