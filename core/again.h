@@ -155,8 +155,6 @@ public:
     // Input stage and metering.
     Relaxed<float> calPeak{0.0f};
     float noiseFloor = 0.003f;
-    // The gain noiseFloor was last worked out for, and the value it got then.
-    uint32_t noiseFloorGainBits = 0, noiseFloorBits = 0;
     float vuLevel = 0.0f;
     int32_t vuHoldSamples = 0;
     bool clipShown = false;

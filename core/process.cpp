@@ -1,5 +1,4 @@
 // The block frame and the fixed order of the steps within one sample.
-#include <bit>
 #include <cmath>
 #include <cstdint>
 
@@ -41,14 +40,7 @@ void AGain::processReplacing(float** inputs, float** outputs, VstInt32 sampleFra
 // Steps 2 to 14 and the end-of-sample bookkeeping for one input sample x.
 void AGain::processSample(float x) {
     if (calInput) calibrateInputGain(x);
-    // 0.003 / gain in double, rounded to float: worked out again only when the
-    // gain (or the floor itself) changed since the last time.
-    const float gain = inputGain;
-    if (std::bit_cast<uint32_t>(gain) != noiseFloorGainBits || std::bit_cast<uint32_t>(noiseFloor) != noiseFloorBits) {
-        noiseFloor = static_cast<float>(0.003 / static_cast<double>(gain));
-        noiseFloorGainBits = std::bit_cast<uint32_t>(gain);
-        noiseFloorBits = std::bit_cast<uint32_t>(noiseFloor);
-    }
+    noiseFloor = static_cast<float>(0.003 / static_cast<double>(inputGain.load()));
     if (flipPhase) x = -x;
     const float s = x * inputGain;
     const float level = std::fabs(s);
