@@ -18,7 +18,10 @@ build: deps
 	cmake --preset default >/dev/null
 	cmake --build --preset default -j $(JOBS)
 
-demo: build
+# The demo needs only the plug-in and the renderer.
+demo: deps
+	cmake --preset default >/dev/null
+	cmake --build --preset default -j $(JOBS) --target TamborixFREE tamborix-render
 	build/default/tools/render/tamborix-render --demo
 
 # The default suite runs last so that its summary closes the output.
