@@ -2,6 +2,8 @@
 // its zero crossings; each half-cycle leaves its peak level and the length of its
 // main lobe in the histories, and the valleys inside the running half-cycle mark
 // where a lobe really begins and ends.
+#include <bit>
+#include <cstdint>
 #include <cstring>
 
 #include "core/again.h"
@@ -20,6 +22,13 @@ inline void shiftOlder(T (&history)[N]) {
     std::memcpy(&history[1], older, sizeof older);
 }
 
+// r if it is above zero, else +0 (NaN too), by masking its bits: on noise a
+// rise is there or not at random, and a branch on it fails half the time.
+inline float positivePart(float r) {
+    const uint32_t keep = r > 0.0f ? ~uint32_t{0} : uint32_t{0};
+    return std::bit_cast<float>(std::bit_cast<uint32_t>(r) & keep);
+}
+
 // B - A of two lobe positions without overflow (the positions are small in any
 // real signal; a wild input can push a computed end to the integer limit).
 inline int32_t lobeLength(int32_t end, int32_t start) {
@@ -35,7 +44,9 @@ void AGain::trackSlopeAndValleys(float s, float level) {
     slope = s - prevSample;
     // A valley: the slope turns and now points away from zero, so the level
     // stopped falling and rises again inside the same half-cycle.
-    if (slope * prevSlope < 0.0f && slope * s > 0.0f) {
+    // Both tests are made every time (& rather than &&): on noise each goes either
+    // way at random, and one unpredictable branch costs less than two.
+    if ((slope * prevSlope < 0.0f) & (slope * s > 0.0f)) {
         shiftOlder(valleyPos);
         shiftOlder(valleyLevel);
         valleyPos[0] = halfCycleSamples;
@@ -45,7 +56,8 @@ void AGain::trackSlopeAndValleys(float s, float level) {
 
 bool AGain::isZeroCrossing(float s) const {
     const float p = prevSample;
-    return (p <= 0.0f && s >= 0.0f) || (p >= 0.0f && s <= 0.0f);
+    // Evaluated whole, without short cuts: on noise every comparison is a coin toss.
+    return ((p <= 0.0f) & (s >= 0.0f)) | ((p >= 0.0f) & (s <= 0.0f));
 }
 
 void AGain::handleZeroCrossing() {
@@ -104,9 +116,8 @@ void AGain::handleZeroCrossing() {
             const float r = p[i + 1] - p[i + 3];
             rises[i] = r > 0.0f ? r : 0.0f;
         }
-        const float oldest = p[9] - p[11];
         float growth = 0.0f;
-        growth += oldest > 0.0f ? oldest : 0.0f;
+        growth += positivePart(p[9] - p[11]);
         for (int i = 7; i >= 0; --i) growth += rises[i];
         peakGrowth = growth;
     }
