@@ -30,9 +30,7 @@ struct PluginFile : ::testing::Test {
     AEffect* fx = nullptr;
     void SetUp() override {
         ASSERT_TRUE(lib.isOpen()) << lib.error();
-        auto entry = reinterpret_cast<Entry>(lib.symbol("VSTPluginMain"));
-        ASSERT_NE(entry, nullptr);
-        fx = entry(host);
+        fx = lib.createEffect(host);
         ASSERT_NE(fx, nullptr);
         fx->dispatcher(fx, effOpen, 0, 0, nullptr, 0.0f);
     }

@@ -65,8 +65,7 @@ protected:
         ASSERT_TRUE(lib.isOpen()) << lib.error();
     }
     AEffect* open() {
-        auto entry = reinterpret_cast<AEffect* (*)(audioMasterCallback)>(lib.symbol("VSTPluginMain"));
-        AEffect* fx = entry ? entry(hostCallback) : nullptr;
+        AEffect* fx = lib.createEffect(hostCallback);
         if (!fx) return nullptr;
         fx->dispatcher(fx, effOpen, 0, 0, nullptr, 0.0f);
         fx->dispatcher(fx, effMainsChanged, 0, 1, nullptr, 0.0f);

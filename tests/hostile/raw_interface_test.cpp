@@ -20,16 +20,12 @@ VstIntPtr VSTCALLBACK probingHost(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr
     return 0;
 }
 
-using Entry = AEffect* (*)(audioMasterCallback);
-
 struct RawPlugin : ::testing::Test {
     PluginLibrary lib{TAMBORIX_PLUGIN_PATH};
     AEffect* fx = nullptr;
     void SetUp() override {
         ASSERT_TRUE(lib.isOpen()) << lib.error();
-        auto entry = reinterpret_cast<Entry>(lib.symbol("VSTPluginMain"));
-        ASSERT_NE(entry, nullptr);
-        fx = entry(probingHost);
+        fx = lib.createEffect(probingHost);
         ASSERT_NE(fx, nullptr);
         ASSERT_EQ(fx->magic, kEffectMagic);
         fx->setParameter(fx, 20, 1.0f);  // the defaults marker: no file is read

@@ -42,9 +42,7 @@ TEST(DllResources, PicturesAreDataResourcesOfTheDllUnderTheirFileNames) {
 TEST_F(HostWindow, TheDllsEditorOpensInTheHostWindowAndCloses) {
     PluginLibrary lib{TAMBORIX_PLUGIN_PATH};
     ASSERT_TRUE(lib.isOpen()) << lib.error();
-    auto entry = reinterpret_cast<AEffect* (*)(audioMasterCallback)>(lib.symbol("VSTPluginMain"));
-    ASSERT_NE(entry, nullptr);
-    AEffect* fx = entry(answeringHost);
+    AEffect* fx = lib.createEffect(answeringHost);
     ASSERT_NE(fx, nullptr);
     fx->dispatcher(fx, effOpen, 0, 0, nullptr, 0.0f);
 

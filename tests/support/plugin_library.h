@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "platform/vst2/aeffect.h"
+
 class PluginLibrary {
 public:
     explicit PluginLibrary(const char* path);
@@ -15,6 +17,12 @@ public:
     const std::string& error() const { return lastError; }
     // The exported function `name`, or null.
     void* symbol(const char* name) const;
+    // Calls the exported VSTPluginMain with `host`, as a host does; null when
+    // the entry is missing or refuses.
+    AEffect* createEffect(audioMasterCallback host) const {
+        auto entry = reinterpret_cast<AEffect* (*)(audioMasterCallback)>(symbol("VSTPluginMain"));
+        return entry ? entry(host) : nullptr;
+    }
 
 private:
     void* handle = nullptr;
