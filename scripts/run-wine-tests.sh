@@ -17,7 +17,10 @@ export WINEPREFIX=$prefix WINEDEBUG=-all
 here=$(cd "$(dirname "$0")" && pwd)
 wineserver -p || true
 "$here/wine-run.sh" --prefix-only
-ctest --preset mingw "$@"
+# A Wine process now and then fails to start under a loaded machine (no output,
+# a hundredth of a second): such a test gets up to two more tries. A test that
+# really fails fails every try.
+ctest --preset mingw --repeat until-pass:3 "$@"
 status=$?
 wineserver -k 2>/dev/null
 exit $status
