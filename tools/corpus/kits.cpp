@@ -24,6 +24,16 @@ const std::vector<KitSource>& corpusKits() {
          {"sd_01.flac", "sd_02.flac", "sd_03.flac", "sd_04.flac", "sd_05.flac", "sd_06.flac", "sd_08.flac"},
          {"rs_01.flac", "rs_02.flac", "rs_03.flac"}},
         {"millo1", "Millo-Drums_v.1", CorpusPart::test, {"snare1.flac", "snare3.flac"}, {"stick_Woody.flac"}},
+        // More of the tuning part, after the test kits so that the test takes
+        // (whose seeds follow a kit's place in this list) stay as they were.
+        // These two snares ring long with their wires, and the cross-stick
+        // they are played with is dark and woody: most of its attack lies in
+        // the snare's low band, like a head hit's.
+        {"pacific", "BJA_Pacific", CorpusPart::tune,
+         {"SN_01.aiff", "SN_02.aiff", "SN_03.aiff", "SN_04.aiff", "SN_05.aiff", "SN_06.aiff", "SN_07.aiff",
+          "SN_08.aiff"},
+         {"../rumpf_kit_z01_h2/beats_09-12.flac"}},
+        {"rumpf", "rumpf_kit_z01_h2", CorpusPart::tune, {"beats_01-21.flac"}, {"beats_09-12.flac"}},
     };
     return kits;
 }
