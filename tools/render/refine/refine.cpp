@@ -1,5 +1,6 @@
 #include "tools/render/refine/refine.h"
 
+#include "tools/render/refine/classify.h"
 #include "tools/render/refine/envelope.h"
 #include "tools/render/refine/features.h"
 #include "tools/render/refine/onset_function.h"
@@ -47,14 +48,6 @@ bool hatBleed(const Candidate& k, float loudDb, const RefineConstants& c) {
 }
 
 using Verdict = CandidateVerdict::Verdict;
-
-// How much of the energy the attack added in the snare bands lies in the low
-// band: a head hit sounds the drum's head there, a side-stick mostly clicks above.
-double lowShare(const Candidate& k) {
-    const auto& e = k.rise.bandAdded;
-    const double total = e[kLowBand] + e[kMidBand] + e[kHighBand];
-    return total > 0.0 ? e[kLowBand] / total : 0.0;
-}
 
 // Whether a candidate is a stroke: a clear rise of its own, or a weaker one
 // that the plug-in also heard; never bleed.
@@ -137,6 +130,20 @@ std::vector<RefinedNote> refineNotes(const float* audio, size_t count, double ra
                                     k.pluginNote >= 0, v});
     }
 
+    // Class: hit or side-stick from each stroke's attack (classify.cpp).
+    std::vector<StrokeSound> sounds;
+    for (const Candidate& k : strokes) {
+        StrokeSound snd;
+        snd.onset = k.onset;
+        snd.brightnessHz = k.brightness;
+        snd.lowShare = lowBandShare(k.rise.bandAdded);
+        snd.lowRiseDb = k.rise.bandRiseDb[kLowBand];
+        snd.pluginNote = k.pluginNote;
+        snd.pluginSaidSideStick = k.pluginNote >= 0 && notes[static_cast<size_t>(k.pluginNote)].sideStick;
+        sounds.push_back(snd);
+    }
+    const std::vector<bool> sideSticks = classifyStrokes(audio, count, rate, env, sounds, {s.sideStickOn, s.trustPluginClass}, c);
+
     std::vector<bool> noteUsed(notes.size(), false);
     const long levelWindow = ms(c.levelWindowMs, rate), guard = ms(1.0, rate);
     for (size_t i = 0; i < strokes.size(); ++i) {
@@ -148,21 +155,10 @@ std::vector<RefinedNote> refineNotes(const float* audio, size_t count, double ra
         n.level = strokeLevel(audio, count, k.onset, limit);
         const bool seen = k.pluginNote >= 0;
         const bool pluginSaid = seen && notes[static_cast<size_t>(k.pluginNote)].sideStick;
-        const double low = lowShare(k);
-        bool ss;
-        // A head still ringing loudly from a stroke moments ago hides the
-        // low band; a stroke that cannot rise above it there is a head hit in
-        // a fast run (side-sticks sound a clear rise of the shell's low band).
-        const bool ringingHead = k.rise.bandRiseDb[kLowBand] < c.ringingHeadLowRiseDb;
-        if (ringingHead) ss = false;
-        else if (k.brightness >= c.sideStickAboveHz && low < c.sideStickLowShare) ss = true;
-        else if (k.brightness <= c.hitBelowHz || low >= c.hitLowShare) ss = false;
-        else if (seen && s.trustPluginClass) ss = pluginSaid;
-        else ss = k.brightness >= 0.5 * (c.sideStickAboveHz + c.hitBelowHz) && low < c.sideStickLowShare;
-        if (!s.sideStickOn) ss = false;
+        const bool ss = sideSticks[i];
         n.sideStick = ss;
         n.brightness = k.brightness;
-        n.lowShare = low;
+        n.lowShare = sounds[i].lowShare;
         n.origin = seen ? RefinedNote::Origin::kept : RefinedNote::Origin::added;
         n.pluginNote = k.pluginNote;
         if (seen) {
