@@ -1,6 +1,7 @@
 // Small synthetic snare takes for the refinement's tests: a head hit (the
-// head's two modes beating, a dark stick attack, wire buzz) and a side-stick
-// (a bright click over a little shell), with a faint noise floor.
+// head's two modes beating, a dark stick attack, wire buzz), a rim shot, a
+// side-stick (a bright click over a little shell) and a woody cross-stick (a
+// dull knock of the shell), with a faint noise floor.
 #pragma once
 
 #include <cmath>
@@ -35,17 +36,28 @@ struct Take {
 
     // A head hit whose first peak is about `level`. Its two modes beat, so the
     // ring swells again some 70 to 100 ms after the stroke, as real heads do.
-    void hit(double seconds, double level, uint32_t seed = 11) {
+    void hit(double seconds, double level, uint32_t seed = 11) { snareHit(seconds, level, seed, 0.12, 0.050); }
+
+    // A rim shot on a snare whose wires are set tight: the stick strikes the
+    // head and the rim at once, so the rim's click is as bright as a
+    // side-stick's, but the wires buzz on as long as the head rings.
+    void rimShot(double seconds, double level, uint32_t seed = 11) {
+        snareHit(seconds, level, seed, 1.2, 0.090);
+        sideStick(seconds, 0.7 * level);
+    }
+
+    // `wires`: how loudly the snare wires buzz; `wireDecay` (s): for how long.
+    void snareHit(double seconds, double level, uint32_t seed, double wires, double wireDecay) {
         Noise n(seed);
-        double dark = 0.0, wires = 0.0;
+        double dark = 0.0, buzz = 0.0;
         const long start = at(seconds);
         for (long i = 0; i < at(0.6) && start + i < static_cast<long>(audio.size()); ++i) {
             const double t = i / kRate;
             dark += 0.25 * (n.next() - dark);   // the stick on the head: a dark thud
-            wires += 0.5 * (n.next() - wires);
+            buzz += 0.5 * (n.next() - buzz);
             const double modes = 0.55 * std::sin(2 * kPi * 180.0 * t) + 0.45 * std::sin(2 * kPi * 187.0 * t);
             const double v = modes * std::exp(-t / 0.090) + 0.9 * dark * std::exp(-t / 0.004) +
-                             0.12 * wires * std::exp(-t / 0.050);
+                             wires * buzz * std::exp(-t / wireDecay);
             audio[static_cast<size_t>(start + i)] += static_cast<float>(level * v);
         }
     }
@@ -58,6 +70,19 @@ struct Take {
             const double t = i / kRate;
             const double v = std::sin(2 * kPi * 4500.0 * t) * std::exp(-t / 0.003) +
                              0.15 * std::sin(2 * kPi * 420.0 * t) * std::exp(-t / 0.020);
+            audio[static_cast<size_t>(start + i)] += static_cast<float>(level * v);
+        }
+    }
+
+    // A woody cross-stick: the stick knocks the shell, whose low resonance
+    // rings on, with a short, dull click and hardly a sound of the wires. Most
+    // of its attack lies in the low band, as a head hit's does.
+    void darkCrossStick(double seconds, double level) {
+        const long start = at(seconds);
+        for (long i = 0; i < at(0.4) && start + i < static_cast<long>(audio.size()); ++i) {
+            const double t = i / kRate;
+            const double v = std::sin(2 * kPi * 400.0 * t) * std::exp(-t / 0.200) +
+                             std::sin(2 * kPi * 1500.0 * t) * std::exp(-t / 0.002);
             audio[static_cast<size_t>(start + i)] += static_cast<float>(level * v);
         }
     }

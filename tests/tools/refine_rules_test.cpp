@@ -1,5 +1,6 @@
 // The refinement's rules on small generated takes: ring dropped, soft stroke
-// after a loud one kept, missed stroke added, side-stick told by its sound.
+// after a loud one kept, missed stroke added, side-stick told by its sound
+// (its click, or the wire buzz a head hit leaves and a side-stick does not).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -101,6 +102,60 @@ TEST(RefineRules, SideStickIsRecognisedByItsSound) {
     // With side-sticks switched off the plug-in sends hits only, and so does the refinement.
     s.sideStickOn = false;
     for (const RefinedNote& n : refine(take, notes, nullptr, s)) EXPECT_FALSE(n.sideStick);
+}
+
+// The class of each note against where the fixture put its side-sticks.
+void expectSideSticksAt(const std::vector<RefinedNote>& out, std::initializer_list<double> sticks) {
+    for (const RefinedNote& n : out) {
+        const bool stick = std::any_of(sticks.begin(), sticks.end(), [&](double t) { return nearOnset(n, t); });
+        EXPECT_EQ(n.sideStick, stick) << "note at " << n.sample / kRate << " s, brightness " << n.brightness
+                                      << " Hz, low share " << n.lowShare << ", after the attack: low "
+                                      << n.sustain.lowDb << " dB, mid " << n.sustain.midDb << " dB, high "
+                                      << n.sustain.highDb << " dB";
+    }
+}
+
+TEST(RefineRules, DarkCrossStickIsToldByTheWiresItLeavesSilent) {
+    // A woody cross-stick knocks as darkly as a head hit, and the plug-in
+    // calls it a hit; but its knock rings on in the low band alone, where a
+    // hit leaves the wires buzzing.
+    Take take(2.0);
+    take.hit(0.2, 0.5);
+    take.darkCrossStick(0.6, 0.4);
+    take.hit(1.0, 0.5, 12);
+    take.darkCrossStick(1.4, 0.3);
+    std::vector<PluginNote> notes;
+    for (double t : {0.2, 0.6, 1.0, 1.4}) notes.push_back(decidedAfter(t));
+    const auto out = refine(take, notes);
+    ASSERT_EQ(out.size(), 4u);
+    expectSideSticksAt(out, {0.6, 1.4});
+    const RefineConstants c;
+    EXPECT_LT(out[1].brightness, c.hitBelowHz);  // its attack alone sounds like a hit's
+}
+
+TEST(RefineRules, RimShotIsAHitByItsWireBuzz) {
+    // The rim's click makes the attack as bright as a side-stick's, and the
+    // plug-in calls it one; the wires buzzing on say head hit.
+    Take take(1.6);
+    take.rimShot(0.2, 0.3);
+    take.sideStick(0.7, 0.4);
+    take.rimShot(1.2, 0.3, 12);
+    const auto out = refine(take, {decidedAfter(0.2, true), decidedAfter(0.7, true), decidedAfter(1.2, true)});
+    ASSERT_EQ(out.size(), 3u);
+    expectSideSticksAt(out, {0.7});
+    const RefineConstants c;
+    EXPECT_GT(out[0].brightness, c.sideStickAboveHz);
+    EXPECT_LT(out[0].lowShare, c.sideStickLowShare);
+
+    // A stroke that follows too soon leaves no time to hear the wires: the
+    // attack's sound decides, and the plug-in's answer where it is ambiguous.
+    Take roll(1.0);
+    roll.rimShot(0.2, 0.3);
+    roll.hit(0.220, 0.8, 12);
+    const auto quick = refine(roll, {decidedAfter(0.2, true), decidedAfter(0.220)});
+    ASSERT_EQ(quick.size(), 2u);
+    EXPECT_FALSE(quick[0].sustain.known);
+    EXPECT_TRUE(quick[0].sideStick);
 }
 
 TEST(RefineRules, BrokenSamplesGiveNoNonsense) {

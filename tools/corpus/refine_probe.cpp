@@ -32,7 +32,8 @@ const NamedConstant kConstants[] = {
     CONSTANT(silentAttackRiseDb), CONSTANT(noteBeforeOnsetMs), CONSTANT(noteAfterOnsetMs), CONSTANT(onsetSearchMs),
     CONSTANT(onsetFraction), CONSTANT(onsetHighPassHz), CONSTANT(levelWindowMs), CONSTANT(brightnessWindowMs),
     CONSTANT(sideStickAboveHz), CONSTANT(sideStickLowShare), CONSTANT(hitBelowHz), CONSTANT(hitLowShare),
-    CONSTANT(ringingHeadLowRiseDb),
+    CONSTANT(ringingHeadLowRiseDb), CONSTANT(sustainFromMs), CONSTANT(sustainToMs), CONSTANT(sustainLeastMs),
+    CONSTANT(knockLowFallDb), CONSTANT(knockMidFallDb), CONSTANT(knockHighFallDb), CONSTANT(wiresMidFallDb),
 };
 #undef CONSTANT
 
@@ -68,11 +69,11 @@ int main(int argc, char** argv) {
     if (argc < 3) {
         std::fprintf(stderr,
                      "usage: tamborix-refine-probe MANIFEST.csv tune|test [--plugin-notes=DIR] [--trust-class]\n"
-                     "       [--per-take] [--verdicts] [--class-errors] [NAME=VALUE...]\n");
+                     "       [--calibration-only] [--per-take] [--verdicts] [--class-errors] [NAME=VALUE...]\n");
         return 2;
     }
     const std::string part = argv[2];
-    bool perTake = false, verdicts = false, classErrors = false, trustClass = false;
+    bool perTake = false, verdicts = false, classErrors = false, trustClass = false, calibrationOnly = false;
     std::string pluginDir;
     RefineConstants c;
     for (int i = 3; i < argc; ++i) {
@@ -80,6 +81,7 @@ int main(int argc, char** argv) {
         if (a.rfind("--plugin-notes=", 0) == 0) pluginDir = a.substr(15);
         else if (a == "--trust-class") trustClass = true;  // the plug-in's Auto Input was off (--calibrate)
         else if (a == "--per-take") perTake = true;
+        else if (a == "--calibration-only") calibrationOnly = true;  // the takes that begin with a calibration section
         else if (a == "--verdicts") verdicts = true;
         else if (a == "--class-errors") classErrors = true;
         else if (a.find('=') != std::string::npos) {
@@ -102,7 +104,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "tamborix-refine-probe: %s\n", error.c_str());
         return 1;
     }
-    const int cp = m.column("part"), ct = m.column("take"), cw = m.column("wav"), cu = m.column("truth");
+    const int cp = m.column("part"), ct = m.column("take"), cw = m.column("wav"), cu = m.column("truth"),
+              cc = m.column("calibration");
     if (cp < 0 || ct < 0 || cw < 0 || cu < 0) {
         std::fprintf(stderr, "tamborix-refine-probe: %s: not a corpus manifest\n", argv[1]);
         return 1;
@@ -110,6 +113,7 @@ int main(int argc, char** argv) {
     ScoreCounts pooled;
     for (const auto& row : m.rows) {
         if (row[cp] != part) continue;
+        if (calibrationOnly && (cc < 0 || std::atof(row[cc].c_str()) <= 0.0)) continue;
         const std::string& name = row[ct];
         MonoSound take;
         std::vector<TruthStroke> truth;
@@ -152,8 +156,9 @@ int main(int argc, char** argv) {
                 const TruthStroke* t = strokeAt(truth, n.sample, rate);
                 if (!t || (t->cls == StrokeClass::sideStick) == n.sideStick) continue;
                 const char* said = n.pluginNote < 0 ? "-" : plugin[static_cast<size_t>(n.pluginNote)].sideStick ? "ss" : "hit";
-                std::printf("CLASSERR %s t=%.4f truth=%s br=%.0f low=%.2f plugin=%s level=%.3f\n", name.c_str(),
-                            n.sample / double(rate), strokeClassName(t->cls), n.brightness, n.lowShare, said, t->level);
+                std::printf("CLASSERR %s t=%.4f truth=%s br=%.0f low=%.2f sustain=%s low=%.1f mid=%.1f high=%.1f plugin=%s level=%.3f\n",
+                            name.c_str(), n.sample / double(rate), strokeClassName(t->cls), n.brightness, n.lowShare,
+                            n.sustain.known ? "yes" : "no", n.sustain.lowDb, n.sustain.midDb, n.sustain.highDb, said, t->level);
             }
         }
     }

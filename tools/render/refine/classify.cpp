@@ -12,6 +12,15 @@ bool sideStickBySound(const StrokeSound& k, bool trustPlugin, const RefineConsta
     // band; a stroke that cannot rise above it there is a head hit in a fast
     // run (side-sticks sound a clear rise of the shell's low band).
     if (k.lowRiseDb < c.ringingHeadLowRiseDb) return false;
+    // The wires tell first, where there was time to hear them: the stroke's
+    // brightness can mislead both ways (a dark, woody cross-stick; a hi-hat
+    // landing with a soft hit).
+    if (k.sustain.known) {
+        if (k.sustain.lowDb > -c.knockLowFallDb && k.sustain.midDb < -c.knockMidFallDb &&
+            k.sustain.highDb < -c.knockHighFallDb)
+            return true;
+        if (k.sustain.midDb > -c.wiresMidFallDb) return false;
+    }
     if (k.brightnessHz >= c.sideStickAboveHz && k.lowShare < c.sideStickLowShare) return true;
     if (k.brightnessHz <= c.hitBelowHz || k.lowShare >= c.hitLowShare) return false;
     if (k.pluginNote >= 0 && trustPlugin) return k.pluginSaidSideStick;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "tools/render/refine/envelope.h"
+#include "tools/render/refine/features.h"
 #include "tools/render/refine/refine_constants.h"
 
 #include <array>
@@ -16,6 +17,7 @@ struct StrokeSound {
     double brightnessHz = 0.0;  // the attack's mean frequency, 0 when unknown
     double lowShare = 0.0;      // the low band's share of the energy the attack added in the snare bands
     float lowRiseDb = 0.0f;     // how far the low band rose over its level before the attack
+    StrokeSustain sustain;      // how its sound carries on after the attack
     int pluginNote = -1;        // the plug-in's note for it, -1 for an added stroke
     bool pluginSaidSideStick = false;
 };

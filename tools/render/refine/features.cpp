@@ -79,3 +79,37 @@ AttackSound attackSound(const float* audio, size_t count, double rate, long onse
     a.brightnessHz = rate / 3.141592653589793 * std::asin(std::min(1.0, std::sqrt(ratio) / 2.0));
     return a;
 }
+
+namespace {
+
+// The loudest frame, and the mean energy of the frames, whose hops hold the
+// samples [from, to).
+float loudestDb(const BandEnvelopes& env, int band, long from, long to) {
+    float m = -200.0f;
+    for (size_t j = env.frameOf(from); j < std::min(env.frames(), env.frameOf(to)); ++j) m = std::max(m, env.levelDb[band][j]);
+    return m;
+}
+
+float meanDb(const BandEnvelopes& env, int band, long from, long to) {
+    const size_t a = env.frameOf(from), z = std::min(env.frames(), env.frameOf(to));
+    double e = 0.0;
+    for (size_t j = a; j < z; ++j) e += std::pow(10.0, env.levelDb[band][j] / 10.0);
+    return z > a ? static_cast<float>(10.0 * std::log10(e / static_cast<double>(z - a) + 1e-20)) : -200.0f;
+}
+
+}  // namespace
+
+StrokeSustain strokeSustain(const BandEnvelopes& env, long onset, long next, double rate, const RefineConstants& c) {
+    StrokeSustain s;
+    const long from = onset + ms(c.sustainFromMs, rate);
+    // The window ends a millisecond before the next stroke, whose own sound
+    // (a 2 ms frame reaches back that far) must not count.
+    const long to = std::min(onset + ms(c.sustainToMs, rate), next - ms(1.0, rate));
+    if (to - from < ms(c.sustainLeastMs, rate)) return s;
+    const long attackEnd = onset + ms(c.attackSoundMs, rate);
+    s.known = true;
+    s.lowDb = meanDb(env, kLowBand, from, to) - loudestDb(env, kLowBand, onset, attackEnd);
+    s.midDb = meanDb(env, kMidBand, from, to) - loudestDb(env, kMidBand, onset, attackEnd);
+    s.highDb = meanDb(env, kHighBand, from, to) - loudestDb(env, kHighBand, onset, attackEnd);
+    return s;
+}

@@ -2,6 +2,7 @@
 // starts, how loud it is and how bright its attack sounds.
 #pragma once
 
+#include "tools/render/refine/envelope.h"
 #include "tools/render/refine/refine_constants.h"
 
 #include <cstddef>
@@ -29,3 +30,17 @@ struct AttackSound {
 };
 
 AttackSound attackSound(const float* audio, size_t count, double sampleRate, long onset, const RefineConstants& c);
+
+// How a stroke's sound carries on after its attack, from the envelope: the
+// level of the low, mid (1-3 kHz) and high (3-7 kHz) bands some tens of
+// milliseconds on against their peak in the attack. A head hit drives the
+// snare wires, whose broadband buzz sustains in the upper bands; a side-stick
+// barely touches them, and what rings on of it is the shell, low.
+struct StrokeSustain {
+    bool known = false;  // false when the next stroke comes too soon to listen
+    // Level after the attack over the attack's peak (dB; negative: it fell).
+    float lowDb = 0.0f, midDb = 0.0f, highDb = 0.0f;
+};
+
+// `next` is the onset of the take's next stroke (its sound ends the window).
+StrokeSustain strokeSustain(const BandEnvelopes& env, long onset, long next, double sampleRate, const RefineConstants& c);

@@ -132,7 +132,8 @@ std::vector<RefinedNote> refineNotes(const float* audio, size_t count, double ra
 
     // Class: hit or side-stick from each stroke's attack (classify.cpp).
     std::vector<StrokeSound> sounds;
-    for (const Candidate& k : strokes) {
+    for (size_t i = 0; i < strokes.size(); ++i) {
+        const Candidate& k = strokes[i];
         StrokeSound snd;
         snd.onset = k.onset;
         snd.brightnessHz = k.brightness;
@@ -140,6 +141,8 @@ std::vector<RefinedNote> refineNotes(const float* audio, size_t count, double ra
         snd.lowRiseDb = k.rise.bandRiseDb[kLowBand];
         snd.pluginNote = k.pluginNote;
         snd.pluginSaidSideStick = k.pluginNote >= 0 && notes[static_cast<size_t>(k.pluginNote)].sideStick;
+        const long next = i + 1 < strokes.size() ? strokes[i + 1].onset : static_cast<long>(count) + ms(1.0, rate);
+        snd.sustain = strokeSustain(env, k.onset, next, rate, c);
         sounds.push_back(snd);
     }
     const std::vector<bool> sideSticks = classifyStrokes(audio, count, rate, env, sounds, {s.sideStickOn, s.trustPluginClass}, c);
@@ -159,6 +162,7 @@ std::vector<RefinedNote> refineNotes(const float* audio, size_t count, double ra
         n.sideStick = ss;
         n.brightness = k.brightness;
         n.lowShare = sounds[i].lowShare;
+        n.sustain = sounds[i].sustain;
         n.origin = seen ? RefinedNote::Origin::kept : RefinedNote::Origin::added;
         n.pluginNote = k.pluginNote;
         if (seen) {

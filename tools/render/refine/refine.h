@@ -7,6 +7,7 @@
 // Pure: audio and notes in, notes out.
 #pragma once
 
+#include "tools/render/refine/features.h"
 #include "tools/render/refine/refine_constants.h"
 
 #include <cstddef>
@@ -40,6 +41,7 @@ struct RefinedNote {
     float level = 0.0f;  // the stroke's peak in the input
     double brightness = 0.0;  // the attack's mean frequency (Hz), 0 when unknown
     double lowShare = 0.0;    // the low band's share of the energy the attack added in the snare bands
+    StrokeSustain sustain;    // how the stroke's sound carried on after its attack
     Origin origin = Origin::kept;
     int pluginNote = -1;  // a kept note: its index among the plug-in's notes
 };

@@ -80,4 +80,19 @@ struct RefineConstants {
     // A low-band rise under this: the head was still ringing from a stroke
     // moments ago, and the stroke is a head hit in a fast run.
     double ringingHeadLowRiseDb = 6.0;
+    // Wire buzz. A head hit drives the snare wires: their broadband buzz
+    // sustains in the mid and high bands for well over 50 ms. A side-stick
+    // hardly moves them; what rings on of it is the shell's knock, low, while
+    // its mid and high bands are gone within some 15 ms, whether it clicks
+    // brightly or knocks as darkly as a head hit (a woody cross-stick puts
+    // most of its attack in the low band). The level 20 to 50 ms after the
+    // onset against the attack's peak tells them apart where the next stroke
+    // leaves that long to listen.
+    double sustainFromMs = 20.0;
+    double sustainToMs = 50.0;
+    double sustainLeastMs = 4.0;    // a shorter window (the next stroke comes soon): not known
+    double knockLowFallDb = 4.0;    // the low band holds within this (the shell rings)...
+    double knockMidFallDb = 11.0;   // ...while the mid band falls by more than this...
+    double knockHighFallDb = 4.0;   // ...and the high band by more than this: no wires, a side-stick
+    double wiresMidFallDb = 7.0;    // the mid band falls by less: the wires buzz, a head hit
 };
