@@ -87,6 +87,52 @@ struct Take {
         }
     }
 
+    // A deep snare that rings long: the blow's thud lies low, near 130 Hz,
+    // and the head rings on near 330 Hz for half a second.
+    void deepHit(double seconds, double level, uint32_t seed = 19) {
+        Noise n(seed);
+        double wires = 0.0, dark = 0.0;
+        const long start = at(seconds);
+        for (long i = 0; i < at(1.5) && start + i < static_cast<long>(audio.size()); ++i) {
+            const double t = i / kRate;
+            dark += 0.25 * (n.next() - dark);
+            wires += 0.5 * (n.next() - wires);
+            const double v = std::sin(2 * kPi * 130.0 * t) * std::exp(-t / 0.015) +
+                             0.5 * std::sin(2 * kPi * 330.0 * t) * std::exp(-t / 0.250) +
+                             0.6 * dark * std::exp(-t / 0.004) + 0.1 * wires * std::exp(-t / 0.150);
+            audio[static_cast<size_t>(start + i)] += static_cast<float>(level * v);
+        }
+    }
+
+    // The wires alone slapping back on the head: a short burst in the upper
+    // bands with no blow on the head.
+    void wireSlap(double seconds, double level, uint32_t seed = 13) {
+        Noise n(seed);
+        double prev = 0.0;
+        const long start = at(seconds);
+        for (long i = 0; i < at(0.05) && start + i < static_cast<long>(audio.size()); ++i) {
+            const double t = i / kRate, x = n.next(), bright = x - prev;  // noise with its low end taken off
+            prev = x;
+            const double swell = std::min(1.0, t / 0.002);
+            audio[static_cast<size_t>(start + i)] += static_cast<float>(level * bright * swell * std::exp(-t / 0.008));
+        }
+    }
+
+    // The kick drum heard through the snare's microphone: a low thump whose
+    // pitch falls from 90 to 55 Hz, with a little of the beater's click.
+    void kick(double seconds, double level, uint32_t seed = 17) {
+        Noise n(seed);
+        double phase = 0.0, click = 0.0;
+        const long start = at(seconds);
+        for (long i = 0; i < at(0.4) && start + i < static_cast<long>(audio.size()); ++i) {
+            const double t = i / kRate;
+            phase += 2 * kPi * (55.0 + 35.0 * std::exp(-t / 0.02)) / kRate;
+            click += 0.3 * (n.next() - click);
+            const double v = std::sin(phase) * std::exp(-t / 0.12) + 0.05 * click * std::exp(-t / 0.002);
+            audio[static_cast<size_t>(start + i)] += static_cast<float>(level * v);
+        }
+    }
+
     float peak(double from, double to) const {
         float p = 0.0f;
         for (long i = at(from); i < at(to) && i < static_cast<long>(audio.size()); ++i)

@@ -1,6 +1,7 @@
 // The refinement's rules on small generated takes: ring dropped, soft stroke
 // after a loud one kept, missed stroke added, side-stick told by its sound
-// (its click, or the wire buzz a head hit leaves and a side-stick does not).
+// (its click, or the wire buzz a head hit leaves and a side-stick does not),
+// the wires' echo and the kick's bleed dropped.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -156,6 +157,49 @@ TEST(RefineRules, RimShotIsAHitByItsWireBuzz) {
     ASSERT_EQ(quick.size(), 2u);
     EXPECT_FALSE(quick[0].sustain.known);
     EXPECT_TRUE(quick[0].sideStick);
+}
+
+TEST(RefineRules, WiresSlappingBackAreTheSameStrokeButAFlamIsTwo) {
+    // The wires of a loud stroke swell again 17 ms after it; the plug-in
+    // heard that as a second stroke.
+    Take echo(1.0);
+    echo.hit(0.2, 0.8);
+    echo.wireSlap(0.217, 1.0);
+    RefineReport report;
+    auto out = refine(echo, {decidedAfter(0.2), decidedAfter(0.217)}, &report);
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_TRUE(nearOnset(out[0], 0.2));
+    EXPECT_EQ(report.dropped, 1);
+
+    // A flam: the grace note 20 ms before the main stroke, which strikes the
+    // head again and is kept.
+    Take flam(1.0);
+    flam.hit(0.2, 0.25, 11);
+    flam.hit(0.22, 0.8, 12);
+    out = refine(flam, {decidedAfter(0.2), decidedAfter(0.22)});
+    ASSERT_EQ(out.size(), 2u);
+    EXPECT_TRUE(nearOnset(out[0], 0.2));
+    EXPECT_TRUE(nearOnset(out[1], 0.22, 2.0));
+}
+
+TEST(RefineRules, KickBleedIsDroppedButASoftStrokeOnALongRingIsKept) {
+    // A deep snare that rings long, kick bleed between its strokes, and a soft
+    // stroke 400 ms after a loud one, while the head still rings: that stroke
+    // rises more below 150 Hz than in the ringing head's band, as the kick
+    // does, but adds more energy in the head's band.
+    Take take(3.0);
+    take.deepHit(0.8, 0.8, 11);
+    take.kick(1.3, 0.15);
+    take.deepHit(1.6, 0.8, 12);
+    take.hit(2.0, 0.1, 13);
+    take.kick(2.4, 0.15);
+    RefineReport report;
+    const auto out = refine(take, {decidedAfter(0.8), decidedAfter(1.3), decidedAfter(1.6), decidedAfter(2.0), decidedAfter(2.4)}, &report);
+    ASSERT_EQ(out.size(), 3u);
+    EXPECT_TRUE(nearOnset(out[0], 0.8));
+    EXPECT_TRUE(nearOnset(out[1], 1.6));
+    EXPECT_TRUE(nearOnset(out[2], 2.0, 2.0));
+    EXPECT_EQ(report.dropped, 2);
 }
 
 TEST(RefineRules, BrokenSamplesGiveNoNonsense) {

@@ -27,8 +27,8 @@ const NamedConstant kConstants[] = {
     CONSTANT(hatBandHz), CONSTANT(riseLagMs), CONSTANT(riseSpanMs), CONSTANT(noiseMarginDb),
     CONSTANT(noisePercentile), CONSTANT(pickRadiusMs), CONSTANT(attackMs), CONSTANT(attackSoundMs),
     CONSTANT(pickStrength), CONSTANT(addStrength), CONSTANT(keepStrength), CONSTANT(loudPercentile),
-    CONSTANT(addBelowLoudDb), CONSTANT(keepBelowLoudDb), CONSTANT(kickOverLowDb), CONSTANT(kickBelowLoudDb),
-    CONSTANT(hatBrightHz), CONSTANT(hatBelowLoudDb), CONSTANT(hatLowRiseDb), CONSTANT(maskMs), CONSTANT(maskShare),
+    CONSTANT(addBelowLoudDb), CONSTANT(keepBelowLoudDb), CONSTANT(kickOverLowDb), CONSTANT(kickRiseOverLowDb), CONSTANT(kickBelowLoudDb),
+    CONSTANT(hatBrightHz), CONSTANT(hatBelowLoudDb), CONSTANT(hatLowRiseDb), CONSTANT(maskMs), CONSTANT(maskShare), CONSTANT(wireEchoMs), CONSTANT(wireEchoLowRiseDb),
     CONSTANT(silentAttackRiseDb), CONSTANT(noteBeforeOnsetMs), CONSTANT(noteAfterOnsetMs), CONSTANT(onsetSearchMs),
     CONSTANT(onsetFraction), CONSTANT(onsetHighPassHz), CONSTANT(levelWindowMs), CONSTANT(brightnessWindowMs),
     CONSTANT(sideStickAboveHz), CONSTANT(sideStickLowShare), CONSTANT(hitBelowHz), CONSTANT(hitLowShare),
@@ -146,10 +146,10 @@ int main(int argc, char** argv) {
         for (const CandidateVerdict& v : report.candidates) {
             const TruthStroke* t = strokeAt(truth, v.onset, rate);
             std::printf("VERDICT %s %s t=%.4f %s rise=%.1f below=%.1f kick=%.1f low=%.1f mid=%.1f high=%.1f hat=%.1f br=%.0f "
-                        "plugin=%d truth=%s\n",
+                        "plugin=%d add=%.0f/%.0f/%.0f/%.0f/%.0f truth=%s\n",
                         name.c_str(), t ? "TRUE " : "FALSE", v.onset / double(rate), verdictName(v.verdict), v.riseDb,
                         v.belowLoudDb, v.kickExcessDb, v.lowRiseDb, v.midRiseDb, v.highRiseDb, v.hatRiseDb, v.brightness,
-                        v.pluginNote, t ? strokeClassName(t->cls) : "-");
+                        v.pluginNote, v.addedDb[0], v.addedDb[1], v.addedDb[2], v.addedDb[3], v.addedDb[4], t ? strokeClassName(t->cls) : "-");
         }
         if (classErrors) {
             for (const RefinedNote& n : refined) {

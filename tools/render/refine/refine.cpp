@@ -33,10 +33,16 @@ float loudStrokeDb(const std::vector<Candidate>& cands, const RefineConstants& c
     return strong[q];
 }
 
-// The kick drum's bleed rises far more below the snare's lowest band than in
-// it, and is much smaller than the snare's own strokes.
+// The kick drum's bleed both rises far more below the snare's lowest band
+// than in it and adds more energy there, and is much smaller than the snare's
+// own strokes. Either alone can be a snare's: a long-ringing snare keeps its
+// low band up between strokes, so a new stroke rises less there than below it,
+// though it adds more; a deep snare (its head near 140 Hz) adds much energy
+// below the band's edge, but rises there no more than in the head's band.
 bool kickBleed(const Candidate& k, float loudDb, const RefineConstants& c) {
-    return k.rise.bandRiseDb[kKickBand] - k.rise.bandRiseDb[kLowBand] >= c.kickOverLowDb &&
+    const auto& e = k.rise.bandAdded;
+    return e[kKickBand] > 0.0 && 10.0 * std::log10(e[kKickBand] / std::max(e[kLowBand], 1e-30)) >= c.kickOverLowDb &&
+           k.rise.bandRiseDb[kKickBand] - k.rise.bandRiseDb[kLowBand] >= c.kickRiseOverLowDb &&
            k.rise.addedCoreDb < loudDb - c.kickBelowLoudDb;
 }
 
@@ -114,20 +120,28 @@ std::vector<RefinedNote> refineNotes(const float* audio, size_t count, double ra
     }
 
     std::vector<Candidate> strokes;
-    const long mask = ms(c.maskMs, rate);
+    const long mask = ms(c.maskMs, rate), wireEcho = ms(c.wireEchoMs, rate);
     for (const Candidate& k : cands) {
         Verdict v = judge(k, loudDb, c);
-        // A second swell of the same attack: soon after a much stronger onset.
-        if (v == Verdict::stroke && !strokes.empty() && k.onset - strokes.back().onset < mask &&
-            k.rise.riseDb < c.maskShare * strokes.back().rise.riseDb)
-            v = Verdict::sameAttack;
+        // A second swell of the same attack: soon after a much stronger
+        // onset, or the wires' echo of a stroke, with no new blow on the head.
+        if (v == Verdict::stroke && !strokes.empty()) {
+            const long since = k.onset - strokes.back().onset;
+            if ((since < mask && k.rise.riseDb < c.maskShare * strokes.back().rise.riseDb) ||
+                (since < wireEcho && k.rise.bandRiseDb[kLowBand] < c.wireEchoLowRiseDb))
+                v = Verdict::sameAttack;
+        }
         if (v == Verdict::stroke) strokes.push_back(k);
-        if (report && report->wantCandidates)
-            r.candidates.push_back({k.onset, k.rise.riseDb, loudDb - k.rise.addedCoreDb,
-                                    k.rise.bandRiseDb[kKickBand] - k.rise.bandRiseDb[kLowBand], k.rise.bandRiseDb[kLowBand],
-                                    k.rise.bandRiseDb[kMidBand], k.rise.bandRiseDb[kHighBand], k.rise.bandRiseDb[kHatBand],
-                                    k.brightness,
-                                    k.pluginNote >= 0, v});
+        if (report && report->wantCandidates) {
+            CandidateVerdict cv{k.onset, k.rise.riseDb, loudDb - k.rise.addedCoreDb,
+                                k.rise.bandRiseDb[kKickBand] - k.rise.bandRiseDb[kLowBand], k.rise.bandRiseDb[kLowBand],
+                                k.rise.bandRiseDb[kMidBand], k.rise.bandRiseDb[kHighBand], k.rise.bandRiseDb[kHatBand],
+                                k.brightness, k.pluginNote >= 0, {}, v};
+            for (int b = 0; b < kNumBands; ++b)
+                cv.addedDb[static_cast<size_t>(b)] =
+                    loudDb - (k.rise.bandAdded[b] > 0.0 ? static_cast<float>(10.0 * std::log10(k.rise.bandAdded[b])) : -200.0f);
+            r.candidates.push_back(cv);
+        }
     }
 
     // Class: hit or side-stick from each stroke's attack (classify.cpp).

@@ -10,6 +10,7 @@
 #include "tools/render/refine/features.h"
 #include "tools/render/refine/refine_constants.h"
 
+#include <array>
 #include <cstddef>
 #include <vector>
 
@@ -54,6 +55,7 @@ struct CandidateVerdict {
           hatRiseDb = 0.0f;
     double brightness = 0.0;
     bool pluginNote = false;
+    std::array<float, 5> addedDb{};  // energy each band added in the attack's first milliseconds, dB under the loud strokes
     Verdict verdict = Verdict::weak;
 };
 

@@ -37,10 +37,12 @@ struct RefineConstants {
     double loudPercentile = 0.9;
     double addBelowLoudDb = 26.0;
     double keepBelowLoudDb = 26.0;
-    // Bleed. The kick rises far more below the snare's bands than in them; the
+    // Bleed. The kick adds more energy below the snare's bands than in them
+    // (dB of added energy) and rises far more there (dB of rise); the
     // hi-hat is brighter than any side-stick, small in the core bands and
     // hardly rises in the low band, where the snare's head sounds.
-    double kickOverLowDb = 9.0;
+    double kickOverLowDb = 6.0;
+    double kickRiseOverLowDb = 9.0;
     double kickBelowLoudDb = 10.0;
     double hatBrightHz = 6000.0;
     double hatBelowLoudDb = 16.0;
@@ -51,6 +53,13 @@ struct RefineConstants {
     // main stroke, which is the stronger one.
     double maskMs = 13.0;
     double maskShare = 1.0;
+    // The wires of a stroke slap back on the head some 15 to 20 ms after it
+    // and swell again in the upper bands, but the head is not struck again:
+    // the low band hardly rises. Every stroke that follows another this soon
+    // (a flam's main stroke after its grace note) strikes the head and rises
+    // clearly there.
+    double wireEchoMs = 30.0;
+    double wireEchoLowRiseDb = 6.0;
     // A candidate whose first milliseconds add no slope energy over the
     // moments before it is a ring swelling, unless its rise is this large.
     double silentAttackRiseDb = 20.0;
