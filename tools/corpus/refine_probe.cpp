@@ -23,13 +23,13 @@ struct NamedConstant {
 
 #define CONSTANT(n) {#n, &RefineConstants::n}
 const NamedConstant kConstants[] = {
-    CONSTANT(hopMs), CONSTANT(kickBandHz), CONSTANT(lowBandHz), CONSTANT(midBandHz), CONSTANT(highBandHz),
+    CONSTANT(hopMs), CONSTANT(windowMs), CONSTANT(kickBandHz), CONSTANT(lowBandHz), CONSTANT(midBandHz), CONSTANT(highBandHz),
     CONSTANT(hatBandHz), CONSTANT(riseLagMs), CONSTANT(riseSpanMs), CONSTANT(noiseMarginDb),
     CONSTANT(noisePercentile), CONSTANT(pickRadiusMs), CONSTANT(attackMs), CONSTANT(attackSoundMs),
     CONSTANT(pickStrength), CONSTANT(addStrength), CONSTANT(keepStrength), CONSTANT(loudPercentile),
     CONSTANT(addBelowLoudDb), CONSTANT(keepBelowLoudDb), CONSTANT(kickOverLowDb), CONSTANT(kickRiseOverLowDb), CONSTANT(kickBelowLoudDb),
     CONSTANT(hatBrightHz), CONSTANT(hatBelowLoudDb), CONSTANT(hatLowRiseDb), CONSTANT(maskMs), CONSTANT(maskShare), CONSTANT(wireEchoMs), CONSTANT(wireEchoLowRiseDb),
-    CONSTANT(silentAttackRiseDb), CONSTANT(noteBeforeOnsetMs), CONSTANT(noteAfterOnsetMs), CONSTANT(onsetSearchMs),
+    CONSTANT(noteBeforeOnsetMs), CONSTANT(noteAfterOnsetMs), CONSTANT(onsetSearchMs),
     CONSTANT(onsetFraction), CONSTANT(onsetHighPassHz), CONSTANT(levelWindowMs), CONSTANT(brightnessWindowMs),
     CONSTANT(sideStickAboveHz), CONSTANT(sideStickLowShare), CONSTANT(hitBelowHz), CONSTANT(hitLowShare),
     CONSTANT(ringingHeadLowRiseDb), CONSTANT(sustainFromMs), CONSTANT(sustainToMs), CONSTANT(sustainLeastMs),
@@ -38,7 +38,7 @@ const NamedConstant kConstants[] = {
 #undef CONSTANT
 
 const char* verdictName(CandidateVerdict::Verdict v) {
-    static const char* names[] = {"stroke", "weak", "small", "kick", "hi-hat", "ring", "same-attack"};
+    static const char* names[] = {"stroke", "weak", "small", "kick", "hi-hat", "same-attack"};
     return names[static_cast<int>(v)];
 }
 

@@ -16,7 +16,7 @@ BandEnvelopes computeEnvelopes(const float* audio, size_t count, double rate, co
     Biquad highHp = Biquad::highPass(c.highBandHz, rate), highLp = Biquad::lowPass(c.hatBandHz, rate);
     Biquad hat = Biquad::highPass(c.hatBandHz, rate);
     const size_t hops = count / static_cast<size_t>(env.hopSamples);
-    const int window = std::max(1, c.framesPerWindow);
+    const int window = std::max(1, static_cast<int>(std::lround(c.windowMs / c.hopMs)));
     for (int b = 0; b < kNumBands; ++b) env.levelDb[b].assign(hops, 0.0f);
 
     std::array<std::vector<double>, kNumBands> hopEnergy;

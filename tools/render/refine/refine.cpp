@@ -65,9 +65,6 @@ Verdict judge(const Candidate& k, float loudDb, const RefineConstants& c) {
     const double rise = seen ? std::min(c.keepStrength, c.addStrength) : c.addStrength;
     const double below = seen ? std::max(c.keepBelowLoudDb, c.addBelowLoudDb) : c.addBelowLoudDb;
     if (k.rise.riseDb < rise) return Verdict::weak;
-    // No new energy in the attack's first milliseconds over the moments
-    // before it: the ring of the earlier stroke swelling, unless it rose a lot.
-    if (!k.attack.newEnergy && k.rise.riseDb < c.silentAttackRiseDb) return Verdict::ring;
     if (k.rise.addedCoreDb < loudDb - below) return Verdict::small;
     return Verdict::stroke;
 }
@@ -110,13 +107,18 @@ std::vector<RefinedNote> refineNotes(const float* audio, size_t count, double ra
     std::vector<int> order(notes.size());
     for (size_t i = 0; i < notes.size(); ++i) order[i] = static_cast<int>(i);
     std::sort(order.begin(), order.end(), [&](int a, int b) { return notes[a].sample < notes[b].sample; });
-    size_t next = 0;  // the first candidate after the current note's reach
+    // Only onsets that can make a stroke take notes (when every candidate is
+    // kept for the report, the others must not change the outcome).
+    std::vector<size_t> able;
+    for (size_t j = 0; j < cands.size(); ++j)
+        if (cands[j].rise.riseDb >= leastRise) able.push_back(j);
+    size_t next = 0;  // the first able onset after the current note's reach
     for (int i : order) {
         const long t = notes[static_cast<size_t>(i)].sample;
-        while (next < cands.size() && cands[next].onset <= t + before) ++next;
-        int best = -1;
-        if (next > 0 && cands[next - 1].onset >= t - after) best = static_cast<int>(next - 1);
-        if (best >= 0 && cands[static_cast<size_t>(best)].pluginNote < 0) cands[static_cast<size_t>(best)].pluginNote = i;
+        while (next < able.size() && cands[able[next]].onset <= t + before) ++next;
+        if (next == 0) continue;
+        Candidate& k = cands[able[next - 1]];
+        if (k.onset >= t - after && k.pluginNote < 0) k.pluginNote = i;
     }
 
     std::vector<Candidate> strokes;

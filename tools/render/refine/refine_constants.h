@@ -5,7 +5,7 @@
 struct RefineConstants {
     // Envelope: energies of a few bands in frames of 2 ms, every 0.5 ms.
     double hopMs = 0.5;
-    int framesPerWindow = 4;  // 4 hops = a 2 ms window
+    double windowMs = 2.0;  // 4 hops
     // Bands (Hz). Below kickBandHz lives the kick drum's bleed, above hatBandHz
     // the hi-hat's; the snare's stroke and the side-stick's click sit between.
     double kickBandHz = 150.0;
@@ -15,10 +15,14 @@ struct RefineConstants {
     double hatBandHz = 7000.0;
 
     // Onset function: the rise of each band's level over its own level a few
-    // milliseconds earlier. An attack reaches its peak within about 3 ms; the
-    // ring of an earlier stroke only decays, so it never rises by much.
-    double riseLagMs = 2.5;       // compare with the level from this long ago...
-    double riseSpanMs = 2.0;      // ...the loudest frame of a span that long
+    // milliseconds earlier. An attack reaches its peak within 3 to 5 ms (a
+    // deep, long-ringing snare's blow builds slowest); the ring of an earlier
+    // stroke only decays, so it never rises by much. Over a 2 ms frame the
+    // head's low tone (250 to 300 Hz, a cycle of 3 to 4 ms) ripples: the
+    // loudest frame of a 3 ms span catches the ripple's crest, so the ripple
+    // does not pass for a rise.
+    double riseLagMs = 4.0;       // compare with the level from this long ago...
+    double riseSpanMs = 3.0;      // ...the loudest frame of a span that long
     double noiseMarginDb = 6.0;   // levels count from this far above the band's noise floor
     double noisePercentile = 0.1; // the take's quietest frames give the noise floor
     double pickRadiusMs = 10.0;   // an onset is the strongest rise within this radius
@@ -60,9 +64,6 @@ struct RefineConstants {
     // clearly there.
     double wireEchoMs = 30.0;
     double wireEchoLowRiseDb = 6.0;
-    // A candidate whose first milliseconds add no slope energy over the
-    // moments before it is a ring swelling, unless its rise is this large.
-    double silentAttackRiseDb = 20.0;
 
     // The plug-in decides a stroke some half-cycles after its onset: its note
     // belongs to an onset from this long before to shortly after it.
