@@ -36,18 +36,32 @@ struct Take {
 
     // A head hit whose first peak is about `level`. Its two modes beat, so the
     // ring swells again some 70 to 100 ms after the stroke, as real heads do.
-    void hit(double seconds, double level, uint32_t seed = 11) { snareHit(seconds, level, seed, 0.12, 0.050); }
+    void hit(double seconds, double level, uint32_t seed = 11) { snareHit(seconds, level, seed, 0.12, 0.0, 0.050); }
 
-    // A rim shot on a snare whose wires are set tight: the stick strikes the
-    // head and the rim at once, so the rim's click is as bright as a
-    // side-stick's, but the wires buzz on as long as the head rings.
-    void rimShot(double seconds, double level, uint32_t seed = 11) {
-        snareHit(seconds, level, seed, 1.2, 0.090);
-        sideStick(seconds, 0.7 * level);
+    // A head hit on a snare whose wires are set tight: they start to rattle a
+    // few milliseconds after the head moves and buzz on as long as it rings,
+    // in the 1-7 kHz bands within some 6 dB of the stick's attack 20 to 50 ms
+    // on, as on most recorded snares.
+    void tightHit(double seconds, double level, uint32_t seed = 11) {
+        snareHit(seconds, level, seed, 0.8, 0.004, 0.090);
     }
 
-    // `wires`: how loudly the snare wires buzz; `wireDecay` (s): for how long.
-    void snareHit(double seconds, double level, uint32_t seed, double wires, double wireDecay) {
+    // A rim shot on such a snare: the stick strikes the head and the rim at
+    // once, so the rim's crack (high, short) is as bright as a side-stick's
+    // click, but the wires buzz on as long as the head rings.
+    void rimShot(double seconds, double level, uint32_t seed = 11) {
+        tightHit(seconds, level, seed);
+        const long start = at(seconds);
+        for (long i = 0; i < at(0.02) && start + i < static_cast<long>(audio.size()); ++i) {
+            const double t = i / kRate;
+            audio[static_cast<size_t>(start + i)] +=
+                static_cast<float>(1.3 * level * std::sin(2 * kPi * 6500.0 * t) * std::exp(-t / 0.002));
+        }
+    }
+
+    // `wires`: how loudly the snare wires buzz; `wireOnset` and `wireDecay`
+    // (s): how soon they start and for how long they go on.
+    void snareHit(double seconds, double level, uint32_t seed, double wires, double wireOnset, double wireDecay) {
         Noise n(seed);
         double dark = 0.0, buzz = 0.0;
         const long start = at(seconds);
@@ -57,7 +71,8 @@ struct Take {
             buzz += 0.5 * (n.next() - buzz);
             const double modes = 0.55 * std::sin(2 * kPi * 180.0 * t) + 0.45 * std::sin(2 * kPi * 187.0 * t);
             const double v = modes * std::exp(-t / 0.090) + 0.9 * dark * std::exp(-t / 0.004) +
-                             wires * buzz * std::exp(-t / wireDecay);
+                             wires * buzz * (wireOnset > 0.0 ? 1.0 - std::exp(-t / wireOnset) : 1.0) *
+                                 std::exp(-t / wireDecay);
             audio[static_cast<size_t>(start + i)] += static_cast<float>(level * v);
         }
     }

@@ -116,37 +116,73 @@ void expectSideSticksAt(const std::vector<RefinedNote>& out, std::initializer_li
     }
 }
 
+// The plug-in's notes for strokes at these times, all on one class.
+std::vector<PluginNote> notesAt(std::initializer_list<double> times, bool sideStick = false) {
+    std::vector<PluginNote> notes;
+    for (double t : times) notes.push_back(decidedAfter(t, sideStick));
+    return notes;
+}
+
 TEST(RefineRules, DarkCrossStickIsToldByTheWiresItLeavesSilent) {
     // A woody cross-stick knocks as darkly as a head hit, and the plug-in
-    // calls it a hit; but its knock rings on in the low band alone, where a
-    // hit leaves the wires buzzing.
-    Take take(2.0);
-    take.hit(0.2, 0.5);
+    // calls it a hit; but its knock rings on in the low band alone, where the
+    // take's hits leave the wires buzzing.
+    Take take(2.4);
+    take.tightHit(0.2, 0.5);
     take.darkCrossStick(0.6, 0.4);
-    take.hit(1.0, 0.5, 12);
+    take.tightHit(1.0, 0.5, 12);
     take.darkCrossStick(1.4, 0.3);
-    std::vector<PluginNote> notes;
-    for (double t : {0.2, 0.6, 1.0, 1.4}) notes.push_back(decidedAfter(t));
-    const auto out = refine(take, notes);
-    ASSERT_EQ(out.size(), 4u);
+    take.tightHit(1.8, 0.4, 13);
+    const auto out = refine(take, notesAt({0.2, 0.6, 1.0, 1.4, 1.8}));
+    ASSERT_EQ(out.size(), 5u);
     expectSideSticksAt(out, {0.6, 1.4});
     const RefineConstants c;
     EXPECT_LT(out[1].brightness, c.hitBelowHz);  // its attack alone sounds like a hit's
+
+    // With no stroke of the take buzzing (the wires off, or a muffled drum),
+    // a stroke that leaves them silent tells nothing: the attack decides.
+    Take off(2.4);
+    off.hit(0.2, 0.5);
+    off.darkCrossStick(0.6, 0.4);
+    off.hit(1.0, 0.5, 12);
+    off.darkCrossStick(1.4, 0.3);
+    off.hit(1.8, 0.4, 13);
+    const auto dull = refine(off, notesAt({0.2, 0.6, 1.0, 1.4, 1.8}));
+    ASSERT_EQ(dull.size(), 5u);
+    expectSideSticksAt(dull, {});
 }
 
-TEST(RefineRules, RimShotIsAHitByItsWireBuzz) {
+TEST(RefineRules, RimShotIsAHitByItsWireBuzzWhereSideSticksKnockDarkly) {
     // The rim's click makes the attack as bright as a side-stick's, and the
-    // plug-in calls it one; the wires buzzing on say head hit.
-    Take take(1.6);
-    take.rimShot(0.2, 0.3);
-    take.sideStick(0.7, 0.4);
-    take.rimShot(1.2, 0.3, 12);
-    const auto out = refine(take, {decidedAfter(0.2, true), decidedAfter(0.7, true), decidedAfter(1.2, true)});
-    ASSERT_EQ(out.size(), 3u);
-    expectSideSticksAt(out, {0.7});
+    // plug-in calls it one. In a take whose side-sticks are dark knocks, a
+    // bright stroke is no side-stick of this drum: the wires buzzing on say
+    // head hit.
+    Take take(2.4);
+    take.tightHit(0.2, 0.5);
+    take.darkCrossStick(0.6, 0.4);
+    take.rimShot(1.0, 0.3);
+    take.darkCrossStick(1.4, 0.3);
+    take.rimShot(1.8, 0.3, 12);
+    std::vector<PluginNote> notes = notesAt({0.2, 0.6, 1.4});
+    for (double t : {1.0, 1.8}) notes.push_back(decidedAfter(t, true));
+    const auto out = refine(take, notes);
+    ASSERT_EQ(out.size(), 5u);
+    expectSideSticksAt(out, {0.6, 1.4});
     const RefineConstants c;
-    EXPECT_GT(out[0].brightness, c.sideStickAboveHz);
-    EXPECT_LT(out[0].lowShare, c.sideStickLowShare);
+    EXPECT_GT(out[2].brightness, c.sideStickAboveHz);
+    EXPECT_LT(out[2].lowShare, c.sideStickLowShare);
+
+    // Where the take's side-sticks click brightly, a following sound can hold
+    // the mid band up after a side-stick as well: the bright attack decides.
+    Take clicks(2.0);
+    clicks.tightHit(0.2, 0.5);
+    clicks.sideStick(0.6, 0.4);
+    clicks.rimShot(1.0, 0.3);
+    clicks.tightHit(1.4, 0.4, 12);
+    const auto bright =
+        refine(clicks, {decidedAfter(0.2), decidedAfter(0.6, true), decidedAfter(1.0, true), decidedAfter(1.4)});
+    ASSERT_EQ(bright.size(), 4u);
+    expectSideSticksAt(bright, {0.6, 1.0});
 
     // A stroke that follows too soon leaves no time to hear the wires: the
     // attack's sound decides, and the plug-in's answer where it is ambiguous.

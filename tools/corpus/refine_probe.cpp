@@ -33,7 +33,7 @@ const NamedConstant kConstants[] = {
     CONSTANT(onsetFraction), CONSTANT(onsetHighPassHz), CONSTANT(levelWindowMs), CONSTANT(brightnessWindowMs),
     CONSTANT(sideStickAboveHz), CONSTANT(sideStickLowShare), CONSTANT(hitBelowHz), CONSTANT(hitLowShare),
     CONSTANT(ringingHeadLowRiseDb), CONSTANT(sustainFromMs), CONSTANT(sustainToMs), CONSTANT(sustainLeastMs),
-    CONSTANT(knockLowFallDb), CONSTANT(knockMidFallDb), CONSTANT(knockHighFallDb), CONSTANT(wiresMidFallDb),
+    CONSTANT(knockLowFallDb), CONSTANT(knockMidFallDb), CONSTANT(knockHighFallDb), CONSTANT(wiresMidFallDb), CONSTANT(darkSideSticksLeast), CONSTANT(wiresOnLeast),
 };
 #undef CONSTANT
 
@@ -48,6 +48,18 @@ const TruthStroke* strokeAt(const std::vector<TruthStroke>& truth, long sample, 
     for (const TruthStroke& t : truth)
         if (!best || std::labs(t.sample - sample) < std::labs(best->sample - sample)) best = &t;
     return best && std::labs(best->sample - sample) <= rate / 200 ? best : nullptr;
+}
+
+// The truth stroke a note is scored against: the closest one from 60 ms
+// before the note to 10 ms after it, as the scorer admits them.
+const TruthStroke* strokeNear(const std::vector<TruthStroke>& truth, long sample, int rate) {
+    const TruthStroke* best = nullptr;
+    for (const TruthStroke& t : truth) {
+        const long d = sample - t.sample;
+        if (d < -rate / 100 || d > rate * 60 / 1000) continue;
+        if (!best || std::labs(d) < std::labs(sample - best->sample)) best = &t;
+    }
+    return best;
 }
 
 bool readPluginNotes(const std::string& path, std::vector<PluginNote>& out, std::string& error) {
@@ -153,11 +165,12 @@ int main(int argc, char** argv) {
         }
         if (classErrors) {
             for (const RefinedNote& n : refined) {
-                const TruthStroke* t = strokeAt(truth, n.sample, rate);
+                const TruthStroke* t = strokeNear(truth, n.sample, rate);
                 if (!t || (t->cls == StrokeClass::sideStick) == n.sideStick) continue;
                 const char* said = n.pluginNote < 0 ? "-" : plugin[static_cast<size_t>(n.pluginNote)].sideStick ? "ss" : "hit";
-                std::printf("CLASSERR %s t=%.4f truth=%s br=%.0f low=%.2f sustain=%s low=%.1f mid=%.1f high=%.1f plugin=%s level=%.3f\n",
-                            name.c_str(), n.sample / double(rate), strokeClassName(t->cls), n.brightness, n.lowShare,
+                std::printf("CLASSERR %s t=%.4f off=%.1fms truth=%s br=%.0f low=%.2f sustain=%s low=%.1f mid=%.1f high=%.1f plugin=%s level=%.3f\n",
+                            name.c_str(), n.sample / double(rate), (n.sample - t->sample) * 1000.0 / rate,
+                            strokeClassName(t->cls), n.brightness, n.lowShare,
                             n.sustain.known ? "yes" : "no", n.sustain.lowDb, n.sustain.midDb, n.sustain.highDb, said, t->level);
             }
         }

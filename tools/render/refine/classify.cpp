@@ -7,22 +7,33 @@ double lowBandShare(const std::array<double, kNumBands>& e) {
 
 namespace {
 
-bool sideStickBySound(const StrokeSound& k, bool trustPlugin, const RefineConstants& c) {
-    // A head still ringing loudly from a stroke moments ago hides the low
-    // band; a stroke that cannot rise above it there is a head hit in a fast
-    // run (side-sticks sound a clear rise of the shell's low band).
-    if (k.lowRiseDb < c.ringingHeadLowRiseDb) return false;
-    // The wires tell first, where there was time to hear them: the stroke's
-    // brightness can mislead both ways (a dark, woody cross-stick; a hi-hat
-    // landing with a soft hit).
-    if (k.sustain.known) {
-        if (k.sustain.lowDb > -c.knockLowFallDb && k.sustain.midDb < -c.knockMidFallDb &&
-            k.sustain.highDb < -c.knockHighFallDb)
-            return true;
-        if (k.sustain.midDb > -c.wiresMidFallDb) return false;
-    }
+// A head still ringing loudly from a stroke moments ago hides the low band; a
+// stroke that cannot rise above it there is a head hit in a fast run
+// (side-sticks sound a clear rise of the shell's low band).
+bool onRingingHead(const StrokeSound& k, const RefineConstants& c) { return k.lowRiseDb < c.ringingHeadLowRiseDb; }
+
+// The shell's knock without the wires: the low band rings on while the mid and
+// high bands are gone. A side-stick, however darkly its attack sounds.
+bool knockWithoutWires(const StrokeSound& k, const RefineConstants& c) {
+    return k.sustain.known && k.sustain.lowDb > -c.knockLowFallDb && k.sustain.midDb < -c.knockMidFallDb &&
+           k.sustain.highDb < -c.knockHighFallDb;
+}
+
+bool wiresBuzz(const StrokeSound& k, const RefineConstants& c) {
+    return k.sustain.known && k.sustain.midDb > -c.wiresMidFallDb;
+}
+
+// An attack that sounds like a head hit's: dull, or much of it in the low band.
+bool darkAttack(const StrokeSound& k, const RefineConstants& c) {
+    return k.brightnessHz <= c.hitBelowHz || k.lowShare >= c.hitLowShare;
+}
+
+// The attack's sound: a side-stick clicks far brighter than a head hit and
+// puts little of its attack in the head's low band. Between the clear cases,
+// the plug-in's answer where it means something.
+bool sideStickByAttack(const StrokeSound& k, bool trustPlugin, const RefineConstants& c) {
     if (k.brightnessHz >= c.sideStickAboveHz && k.lowShare < c.sideStickLowShare) return true;
-    if (k.brightnessHz <= c.hitBelowHz || k.lowShare >= c.hitLowShare) return false;
+    if (darkAttack(k, c)) return false;
     if (k.pluginNote >= 0 && trustPlugin) return k.pluginSaidSideStick;
     return k.brightnessHz >= 0.5 * (c.sideStickAboveHz + c.hitBelowHz) && k.lowShare < c.sideStickLowShare;
 }
@@ -34,6 +45,26 @@ std::vector<bool> classifyStrokes(const float*, size_t, double, const BandEnvelo
                                   const RefineConstants& c) {
     std::vector<bool> out(strokes.size(), false);
     if (!s.sideStickOn) return out;
-    for (size_t i = 0; i < strokes.size(); ++i) out[i] = sideStickBySound(strokes[i], s.trustPluginClass, c);
+    // The strokes of a take come from one drum, so the take tells what its
+    // strokes sound like. Its wires are on when some strokes leave them
+    // buzzing; then a dark stroke that leaves them silent is no head hit but
+    // the shell's knock. When its side-sticks are such dark knocks, a bright
+    // attack is no side-stick of it but a hit under something bright (a
+    // hi-hat, the rim), which the wires' buzz confirms.
+    long buzzing = 0, knocks = 0;
+    for (const StrokeSound& k : strokes) {
+        if (onRingingHead(k, c)) continue;
+        buzzing += wiresBuzz(k, c);
+        knocks += knockWithoutWires(k, c) && darkAttack(k, c);
+    }
+    const bool wiresOn = static_cast<double>(buzzing) >= c.wiresOnLeast;
+    const bool darkSideSticks = wiresOn && static_cast<double>(knocks) >= c.darkSideSticksLeast;
+    for (size_t i = 0; i < strokes.size(); ++i) {
+        const StrokeSound& k = strokes[i];
+        if (onRingingHead(k, c)) out[i] = false;
+        else if (wiresOn && knockWithoutWires(k, c)) out[i] = true;
+        else if (darkSideSticks && wiresBuzz(k, c)) out[i] = false;
+        else out[i] = sideStickByAttack(k, s.trustPluginClass, c);
+    }
     return out;
 }

@@ -104,5 +104,14 @@ struct RefineConstants {
     double knockLowFallDb = 4.0;    // the low band holds within this (the shell rings)...
     double knockMidFallDb = 11.0;   // ...while the mid band falls by more than this...
     double knockHighFallDb = 4.0;   // ...and the high band by more than this: no wires, a side-stick
-    double wiresMidFallDb = 7.0;    // the mid band falls by less: the wires buzz, a head hit
+    // The mid band falls by less: the wires buzz, a head hit, even with a
+    // bright attack; but only in a take whose side-sticks are dark knocks
+    // (this many strokes knocked without the wires): elsewhere a side-stick's
+    // click can be followed by anything that holds the mid band up (a hi-hat,
+    // the tail of an earlier stroke), and its brightness is the surer sign.
+    double wiresMidFallDb = 7.0;
+    double darkSideSticksLeast = 1.0;
+    // The wires are on in a take where this many strokes leave them buzzing;
+    // only then does a stroke that leaves them silent tell a side-stick.
+    double wiresOnLeast = 3.0;
 };
