@@ -238,6 +238,20 @@ TEST(RefineRules, KickBleedIsDroppedButASoftStrokeOnALongRingIsKept) {
     EXPECT_EQ(report.dropped, 2);
 }
 
+TEST(RefineRules, StrokeInAFastRunOnADeepRingingSnareIsKept) {
+    // 60 ms after a loud stroke the head and wires still ring, and the next
+    // stroke hardly rises above them in the head's bands; its blow's thud
+    // below 120 Hz, where the ring has died, shows it.
+    Take take(2.5);
+    take.deepHit(0.5, 0.8, 11);
+    take.deepHit(1.2, 0.8, 12);
+    take.deepHit(1.26, 0.35, 13);
+    const auto out = refine(take, {decidedAfter(0.5), decidedAfter(1.2), decidedAfter(1.26)});
+    ASSERT_EQ(out.size(), 3u);
+    EXPECT_TRUE(nearOnset(out[2], 1.26, 2.0));
+    EXPECT_EQ(out[2].origin, RefinedNote::Origin::kept);
+}
+
 TEST(RefineRules, BrokenSamplesGiveNoNonsense) {
     // A take with a stretch of NaN and infinities in it: the strokes around it
     // still come out, every note has a valid velocity.

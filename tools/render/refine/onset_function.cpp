@@ -11,6 +11,8 @@ size_t framesOf(double ms, const BandEnvelopes& env, double rate) {
 
 bool snareBand(int b) { return b == kLowBand || b == kMidBand || b == kHighBand; }
 
+float bandWeight(int b, const RefineConstants& c) { return snareBand(b) ? 1.0f : b == kKickBand ? static_cast<float>(c.kickOnsetWeight) : 0.0f; }
+
 // A band's level before frame k: the loudest frame of the span that ends the
 // lag before it, never below the band's noise floor plus the margin.
 float levelBefore(const BandEnvelopes& env, int b, size_t k, size_t lag, size_t span, const RefineConstants& c) {
@@ -29,11 +31,12 @@ OnsetFunction computeOnsetFunction(const BandEnvelopes& env, double rate, const 
     const size_t lag = framesOf(c.riseLagMs, env, rate), span = framesOf(c.riseSpanMs, env, rate);
     f.strength.assign(n, 0.0f);
     for (int b = 0; b < kNumBands; ++b) {
-        if (!snareBand(b)) continue;
+        const float wgt = bandWeight(b, c);
+        if (wgt == 0.0f) continue;
         const float floorDb = env.noiseDb[b] + static_cast<float>(c.noiseMarginDb);
         for (size_t k = 0; k < n; ++k) {
             const float now = std::max(env.levelDb[b][k], floorDb);
-            f.strength[k] += std::max(0.0f, now - levelBefore(env, b, k, lag, span, c));
+            f.strength[k] += wgt * std::max(0.0f, now - levelBefore(env, b, k, lag, span, c));
         }
     }
     return f;
@@ -70,7 +73,7 @@ AttackRise measureAttack(const BandEnvelopes& env, size_t k, double rate, const 
             if (j <= k + sound) early = peak;
         }
         a.bandRiseDb[b] = std::max(0.0f, peak - before);
-        if (snareBand(b)) a.riseDb += a.bandRiseDb[b];
+        a.riseDb += bandWeight(b, c) * a.bandRiseDb[b];
         if (early > before) a.bandAdded[b] = std::pow(10.0, early / 10.0) - std::pow(10.0, before / 10.0);
         if ((b == kLowBand || b == kMidBand) && peak > before)
             added += std::pow(10.0, peak / 10.0) - std::pow(10.0, before / 10.0);

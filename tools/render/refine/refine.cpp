@@ -16,6 +16,7 @@ struct Candidate {
     AttackRise rise;
     AttackSound attack;
     double brightness = 0.0;
+    float steepDb = 0.0f;  // the onset function at the onset: the rise over the last few milliseconds alone
     int pluginNote = -1;  // the plug-in's note that belongs to this onset
 };
 
@@ -91,6 +92,7 @@ std::vector<RefinedNote> refineNotes(const float* audio, size_t count, double ra
     for (size_t k : pickCandidates(f, env, rate, c.pickStrength, c)) {
         Candidate cand;
         cand.rise = measureAttack(env, k, rate, c);
+        cand.steepDb = f.strength[k];
         if (cand.rise.riseDb < leastRise && !(report && report->wantCandidates)) continue;
         cand.onset = strokeOnset(audio, count, rate, env.frameEndSample(k), c);
         cand.attack = attackSound(audio, count, rate, cand.onset, c);
@@ -138,7 +140,7 @@ std::vector<RefinedNote> refineNotes(const float* audio, size_t count, double ra
             CandidateVerdict cv{k.onset, k.rise.riseDb, loudDb - k.rise.addedCoreDb,
                                 k.rise.bandRiseDb[kKickBand] - k.rise.bandRiseDb[kLowBand], k.rise.bandRiseDb[kLowBand],
                                 k.rise.bandRiseDb[kMidBand], k.rise.bandRiseDb[kHighBand], k.rise.bandRiseDb[kHatBand],
-                                k.brightness, k.pluginNote >= 0, {}, v};
+                                k.brightness, k.pluginNote >= 0, k.steepDb, {}, v};
             for (int b = 0; b < kNumBands; ++b)
                 cv.addedDb[static_cast<size_t>(b)] =
                     loudDb - (k.rise.bandAdded[b] > 0.0 ? static_cast<float>(10.0 * std::log10(k.rise.bandAdded[b])) : -200.0f);

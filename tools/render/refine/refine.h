@@ -55,6 +55,7 @@ struct CandidateVerdict {
           hatRiseDb = 0.0f;
     double brightness = 0.0;
     bool pluginNote = false;
+    float steepDb = 0.0f;            // the onset function's value at the onset
     std::array<float, 5> addedDb{};  // energy each band added in the attack's first milliseconds, dB under the loud strokes
     Verdict verdict = Verdict::weak;
 };

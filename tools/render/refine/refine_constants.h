@@ -8,7 +8,9 @@ struct RefineConstants {
     double windowMs = 2.0;  // 4 hops
     // Bands (Hz). Below kickBandHz lives the kick drum's bleed, above hatBandHz
     // the hi-hat's; the snare's stroke and the side-stick's click sit between.
-    double kickBandHz = 150.0;
+    // The kick band ends under the pitch of most snare heads (150 to 250 Hz),
+    // so that their ring and its beating stay out of it.
+    double kickBandHz = 120.0;
     double lowBandHz = 250.0;
     double midBandHz = 1000.0;
     double highBandHz = 3000.0;
@@ -23,6 +25,11 @@ struct RefineConstants {
     // does not pass for a rise.
     double riseLagMs = 4.0;       // compare with the level from this long ago...
     double riseSpanMs = 3.0;      // ...the loudest frame of a span that long
+    // The blow's thud also sounds below the kick band's edge, where a deep
+    // snare's ring has died away soonest: in a fast run on a long-ringing
+    // snare it is the clearest sign of the next stroke. It counts half, as
+    // the kick drum sounds there too (the kick's own rules sort that out).
+    double kickOnsetWeight = 0.5;
     double noiseMarginDb = 6.0;   // levels count from this far above the band's noise floor
     double noisePercentile = 0.1; // the take's quietest frames give the noise floor
     double pickRadiusMs = 10.0;   // an onset is the strongest rise within this radius
@@ -32,8 +39,8 @@ struct RefineConstants {
     double attackMs = 10.0;
     double attackSoundMs = 6.0;
     double pickStrength = 4.0;    // onset function value (dB) that makes a candidate
-    double addStrength = 16.0;    // summed attack rise (dB) that makes a stroke on its own
-    double keepStrength = 14.0;   // summed attack rise (dB) enough when the plug-in saw a note there
+    double addStrength = 21.0;    // summed attack rise (dB) that makes a stroke on its own
+    double keepStrength = 18.0;   // summed attack rise (dB) enough when the plug-in saw a note there
     // Size: bleed of the kick and the hi-hat, and the stir of a ring, add
     // little energy in the snare's core bands compared with the take's own
     // strokes. A stroke must add at least this much below the loud strokes
