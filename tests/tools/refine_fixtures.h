@@ -79,12 +79,13 @@ struct Take {
 
     // A side-stick: the stick's click on the rim, bright and short, over a
     // little of the shell.
-    void sideStick(double seconds, double level) {
+    // `shell`: how loudly the shell sounds under the click.
+    void sideStick(double seconds, double level, double shell = 0.15) {
         const long start = at(seconds);
         for (long i = 0; i < at(0.3) && start + i < static_cast<long>(audio.size()); ++i) {
             const double t = i / kRate;
             const double v = std::sin(2 * kPi * 4500.0 * t) * std::exp(-t / 0.003) +
-                             0.15 * std::sin(2 * kPi * 420.0 * t) * std::exp(-t / 0.020);
+                             shell * std::sin(2 * kPi * 420.0 * t) * std::exp(-t / 0.020);
             audio[static_cast<size_t>(start + i)] += static_cast<float>(level * v);
         }
     }
@@ -145,6 +146,18 @@ struct Take {
             click += 0.3 * (n.next() - click);
             const double v = std::sin(phase) * std::exp(-t / 0.12) + 0.05 * click * std::exp(-t / 0.002);
             audio[static_cast<size_t>(start + i)] += static_cast<float>(level * v);
+        }
+    }
+
+    // A hi-hat's bleed: a bright burst, mostly above 7 kHz.
+    void hiHat(double seconds, double level, uint32_t seed = 17) {
+        Noise n(seed);
+        double prev = 0.0;
+        const long start = at(seconds);
+        for (long i = 0; i < at(0.1) && start + i < static_cast<long>(audio.size()); ++i) {
+            const double t = i / kRate, x = n.next();
+            audio[static_cast<size_t>(start + i)] += static_cast<float>(level * (x - prev) * std::exp(-t / 0.010));
+            prev = x;
         }
     }
 

@@ -252,6 +252,32 @@ TEST(RefineRules, StrokeInAFastRunOnADeepRingingSnareIsKept) {
     EXPECT_EQ(out[2].origin, RefinedNote::Origin::kept);
 }
 
+TEST(RefineRules, HighBandAfterTheAttackTellsTheClickFromTheWires) {
+    // Attacks that sound neither clearly like a hit nor like a side-stick: a
+    // soft hit with a hi-hat landing on it (bright), side-sticks with much of
+    // the shell under the click. The plug-in, with Auto Input off, has both
+    // wrong. 20 to 50 ms on, the click has left the 3-7 kHz band, while the
+    // hit's wires still buzz there.
+    Take take(2.4);
+    take.tightHit(0.2, 0.5);
+    take.snareHit(0.6, 0.1, 12, 1.5, 0.004, 0.090);
+    take.hiHat(0.6, 0.15);
+    take.sideStick(1.0, 0.4, 1.0);
+    take.tightHit(1.4, 0.5, 13);
+    take.sideStick(1.8, 0.3, 1.0);
+    const auto notes = std::vector<PluginNote>{decidedAfter(0.2), decidedAfter(0.6, true), decidedAfter(1.0),
+                                               decidedAfter(1.4), decidedAfter(1.8)};
+    const auto out = refine(take, notes);
+    ASSERT_EQ(out.size(), 5u);
+    expectSideSticksAt(out, {1.0, 1.8});
+    const RefineConstants c;
+    EXPECT_GT(out[1].brightness, c.sideStickAboveHz);  // the hi-hat made it bright
+    EXPECT_LT(out[1].lowShare, c.sideStickLowShare);
+    EXPECT_GT(out[2].brightness, c.hitBelowHz);  // neither dull...
+    EXPECT_LT(out[2].brightness, c.sideStickAboveHz);  // ...nor bright
+    EXPECT_LT(out[2].lowShare, c.hitLowShare);
+}
+
 TEST(RefineRules, BrokenSamplesGiveNoNonsense) {
     // A take with a stretch of NaN and infinities in it: the strokes around it
     // still come out, every note has a valid velocity.

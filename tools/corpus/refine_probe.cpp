@@ -33,7 +33,7 @@ const NamedConstant kConstants[] = {
     CONSTANT(onsetFraction), CONSTANT(onsetHighPassHz), CONSTANT(levelWindowMs), CONSTANT(brightnessWindowMs),
     CONSTANT(sideStickAboveHz), CONSTANT(sideStickLowShare), CONSTANT(hitBelowHz), CONSTANT(hitLowShare),
     CONSTANT(ringingHeadLowRiseDb), CONSTANT(sustainFromMs), CONSTANT(sustainToMs), CONSTANT(sustainLeastMs),
-    CONSTANT(knockLowFallDb), CONSTANT(knockMidFallDb), CONSTANT(knockHighFallDb), CONSTANT(wiresMidFallDb), CONSTANT(darkSideSticksLeast), CONSTANT(wiresOnLeast),
+    CONSTANT(knockLowFallDb), CONSTANT(knockMidFallDb), CONSTANT(knockHighFallDb), CONSTANT(wiresMidFallDb), CONSTANT(darkSideSticksLeast), CONSTANT(wiresOnLeast), CONSTANT(clickHighFallDb), CONSTANT(wiresHighFallDb),
 };
 #undef CONSTANT
 
@@ -81,11 +81,11 @@ int main(int argc, char** argv) {
     if (argc < 3) {
         std::fprintf(stderr,
                      "usage: tamborix-refine-probe MANIFEST.csv tune|test [--plugin-notes=DIR] [--trust-class]\n"
-                     "       [--calibration-only] [--per-take] [--verdicts] [--class-errors] [NAME=VALUE...]\n");
+                     "       [--calibration-only] [--per-take] [--verdicts] [--class-errors] [--class-all] [NAME=VALUE...]\n");
         return 2;
     }
     const std::string part = argv[2];
-    bool perTake = false, verdicts = false, classErrors = false, trustClass = false, calibrationOnly = false;
+    bool perTake = false, verdicts = false, classErrors = false, classAll = false, trustClass = false, calibrationOnly = false;
     std::string pluginDir;
     RefineConstants c;
     for (int i = 3; i < argc; ++i) {
@@ -96,6 +96,7 @@ int main(int argc, char** argv) {
         else if (a == "--calibration-only") calibrationOnly = true;  // the takes that begin with a calibration section
         else if (a == "--verdicts") verdicts = true;
         else if (a == "--class-errors") classErrors = true;
+        else if (a == "--class-all") classErrors = classAll = true;  // every matched stroke, right or wrong
         else if (a.find('=') != std::string::npos) {
             const std::string key = a.substr(0, a.find('='));
             bool found = false;
@@ -166,12 +167,14 @@ int main(int argc, char** argv) {
         if (classErrors) {
             for (const RefinedNote& n : refined) {
                 const TruthStroke* t = strokeNear(truth, n.sample, rate);
-                if (!t || (t->cls == StrokeClass::sideStick) == n.sideStick) continue;
+                if (!t || (!classAll && (t->cls == StrokeClass::sideStick) == n.sideStick)) continue;
                 const char* said = n.pluginNote < 0 ? "-" : plugin[static_cast<size_t>(n.pluginNote)].sideStick ? "ss" : "hit";
-                std::printf("CLASSERR %s t=%.4f off=%.1fms truth=%s br=%.0f low=%.2f sustain=%s low=%.1f mid=%.1f high=%.1f plugin=%s level=%.3f\n",
-                            name.c_str(), n.sample / double(rate), (n.sample - t->sample) * 1000.0 / rate,
-                            strokeClassName(t->cls), n.brightness, n.lowShare,
-                            n.sustain.known ? "yes" : "no", n.sustain.lowDb, n.sustain.midDb, n.sustain.highDb, said, t->level);
+                std::printf("%s %s t=%.4f off=%.1fms truth=%s said=%s br=%.0f low=%.2f lowrise=%.1f sustain=%s low=%.1f mid=%.1f high=%.1f "
+                            "plugin=%s level=%.3f\n",
+                            (t->cls == StrokeClass::sideStick) == n.sideStick ? "CLASSOK " : "CLASSERR", name.c_str(),
+                            n.sample / double(rate), (n.sample - t->sample) * 1000.0 / rate, strokeClassName(t->cls),
+                            n.sideStick ? "ss" : "hit", n.brightness, n.lowShare,
+                            n.lowRiseDb, n.sustain.known ? "yes" : "no", n.sustain.lowDb, n.sustain.midDb, n.sustain.highDb, said, t->level);
             }
         }
     }

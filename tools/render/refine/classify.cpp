@@ -29,11 +29,16 @@ bool darkAttack(const StrokeSound& k, const RefineConstants& c) {
 }
 
 // The attack's sound: a side-stick clicks far brighter than a head hit and
-// puts little of its attack in the head's low band. Between the clear cases,
-// the plug-in's answer where it means something.
+// puts little of its attack in the head's low band. The high band after it
+// tells the rest: a side-stick's click is gone from it within some 15 ms,
+// while a hit's wires buzz on there, also under a hi-hat that made its attack
+// bright. Between the clear cases, the plug-in's answer where it means
+// something.
 bool sideStickByAttack(const StrokeSound& k, bool trustPlugin, const RefineConstants& c) {
-    if (k.brightnessHz >= c.sideStickAboveHz && k.lowShare < c.sideStickLowShare) return true;
     if (darkAttack(k, c)) return false;
+    if (k.sustain.known && k.sustain.highDb < -c.clickHighFallDb) return true;
+    if (k.sustain.known && k.sustain.highDb > -c.wiresHighFallDb) return false;
+    if (k.brightnessHz >= c.sideStickAboveHz && k.lowShare < c.sideStickLowShare) return true;
     if (k.pluginNote >= 0 && trustPlugin) return k.pluginSaidSideStick;
     return k.brightnessHz >= 0.5 * (c.sideStickAboveHz + c.hitBelowHz) && k.lowShare < c.sideStickLowShare;
 }

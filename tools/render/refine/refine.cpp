@@ -180,6 +180,7 @@ std::vector<RefinedNote> refineNotes(const float* audio, size_t count, double ra
         n.sideStick = ss;
         n.brightness = k.brightness;
         n.lowShare = sounds[i].lowShare;
+        n.lowRiseDb = sounds[i].lowRiseDb;
         n.sustain = sounds[i].sustain;
         n.origin = seen ? RefinedNote::Origin::kept : RefinedNote::Origin::added;
         n.pluginNote = k.pluginNote;

@@ -42,6 +42,7 @@ struct RefinedNote {
     float level = 0.0f;  // the stroke's peak in the input
     double brightness = 0.0;  // the attack's mean frequency (Hz), 0 when unknown
     double lowShare = 0.0;    // the low band's share of the energy the attack added in the snare bands
+    float lowRiseDb = 0.0f;   // how far the low band rose over its level before the attack
     StrokeSustain sustain;    // how the stroke's sound carried on after its attack
     Origin origin = Origin::kept;
     int pluginNote = -1;  // a kept note: its index among the plug-in's notes

@@ -118,6 +118,12 @@ struct RefineConstants {
     // the tail of an earlier stroke), and its brightness is the surer sign.
     double wiresMidFallDb = 7.0;
     double darkSideSticksLeast = 1.0;
+    // The high band 20 to 50 ms on, after an attack that does not sound clearly
+    // like a hit: a side-stick's click has left it (it fell by more than
+    // clickHighFallDb), a hit's wires still buzz there (within wiresHighFallDb),
+    // even when a hi-hat landing with a soft hit made its attack bright.
+    double clickHighFallDb = 14.0;
+    double wiresHighFallDb = 8.0;
     // The wires are on in a take where this many strokes leave them buzzing;
     // only then does a stroke that leaves them silent tell a side-stick.
     double wiresOnLeast = 3.0;
