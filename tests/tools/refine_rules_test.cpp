@@ -152,6 +152,25 @@ TEST(RefineRules, DarkCrossStickIsToldByTheWiresItLeavesSilent) {
     expectSideSticksAt(dull, {});
 }
 
+TEST(RefineRules, StrokeBehindAHiHatIsHeardFromItsBody) {
+    // A hi-hat 6 ms before a cross-stick takes the stroke's onset; measured
+    // from there the attack is the hi-hat's, and the head's band swells 20 to
+    // 50 ms on far above it, which no stroke's own sound does. The class is
+    // heard from where that band rises: the cross-stick's knock.
+    Take take(2.4);
+    take.tightHit(0.2, 0.5);
+    take.hiHat(0.594, 0.3);
+    take.darkCrossStick(0.6, 0.4);
+    take.tightHit(1.0, 0.5, 12);
+    take.tightHit(1.4, 0.4, 13);
+    take.darkCrossStick(1.8, 0.4);
+    const auto out = refine(take, notesAt({0.2, 0.6, 1.0, 1.4, 1.8}));
+    ASSERT_EQ(out.size(), 5u);
+    EXPECT_TRUE(nearOnset(out[1], 0.594));  // the onset stays where the sound began
+    EXPECT_TRUE(out[1].sideStick);
+    expectSideSticksAt({out[0], out[2], out[3], out[4]}, {1.8});
+}
+
 TEST(RefineRules, RimShotIsAHitByItsWireBuzzWhereSideSticksKnockDarkly) {
     // The rim's click makes the attack as bright as a side-stick's, and the
     // plug-in calls it one. In a take whose side-sticks are dark knocks, a

@@ -113,3 +113,20 @@ StrokeSustain strokeSustain(const BandEnvelopes& env, long onset, long next, dou
     s.highDb = meanDb(env, kHighBand, from, to) - loudestDb(env, kHighBand, onset, attackEnd);
     return s;
 }
+
+long strokeBody(const BandEnvelopes& env, const float* audio, size_t count, double rate, long onset, long next,
+                const RefineConstants& c) {
+    // The head's band after the attack far louder than in it: the attack
+    // window missed the stroke's body.
+    const StrokeSustain after = strokeSustain(env, onset, next, rate, c);
+    if (!after.known || after.lowDb < c.lateBodyDb) return onset;
+    const auto& low = env.levelDb[kLowBand];
+    const size_t first = env.frameOf(onset), n = env.frames();
+    const size_t early = std::min(n, env.frameOf(onset + ms(c.bodyEarlyMs, rate)) + 1);
+    const size_t last = std::min(n, env.frameOf(std::min(onset + ms(c.bodySearchMs, rate), next - ms(1.0, rate))) + 1);
+    float start = -200.0f;
+    for (size_t j = first; j < early; ++j) start = std::max(start, low[j]);
+    for (size_t j = early; j < last; ++j)
+        if (low[j] >= start + c.bodyRiseDb) return std::max(onset, strokeOnset(audio, count, rate, env.frameEndSample(j), c));
+    return onset;
+}

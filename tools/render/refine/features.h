@@ -44,3 +44,9 @@ struct StrokeSustain {
 
 // `next` is the onset of the take's next stroke (its sound ends the window).
 StrokeSustain strokeSustain(const BandEnvelopes& env, long onset, long next, double sampleRate, const RefineConstants& c);
+
+// Where a stroke's body begins: its onset, unless the head's band after the
+// attack is far louder than in it (a hi-hat just before the stroke took the
+// onset); then the onset of the head band's swell.
+long strokeBody(const BandEnvelopes& env, const float* audio, size_t count, double sampleRate, long onset, long next,
+                const RefineConstants& c);

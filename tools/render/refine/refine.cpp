@@ -160,7 +160,18 @@ std::vector<RefinedNote> refineNotes(const float* audio, size_t count, double ra
         snd.pluginNote = k.pluginNote;
         snd.pluginSaidSideStick = k.pluginNote >= 0 && notes[static_cast<size_t>(k.pluginNote)].sideStick;
         const long next = i + 1 < strokes.size() ? strokes[i + 1].onset : static_cast<long>(count) + ms(1.0, rate);
-        snd.sustain = strokeSustain(env, k.onset, next, rate, c);
+        // A hi-hat moments before the stroke can take the onset: the stroke's
+        // body, where the head's band swells far above the onset's first
+        // frames, comes some milliseconds later. Its sound is heard there.
+        const long body = strokeBody(env, audio, count, rate, k.onset, next, c);
+        if (body != k.onset) {
+            snd.onset = body;
+            snd.brightnessHz = attackSound(audio, count, rate, body, c).brightnessHz;
+            const AttackRise rise = measureAttack(env, env.frameOf(body) + 1, rate, c);
+            snd.lowShare = lowBandShare(rise.bandAdded);
+            snd.lowRiseDb = rise.bandRiseDb[kLowBand];
+        }
+        snd.sustain = strokeSustain(env, snd.onset, next, rate, c);
         sounds.push_back(snd);
     }
     const std::vector<bool> sideSticks = classifyStrokes(audio, count, rate, env, sounds, {s.sideStickOn, s.trustPluginClass}, c);

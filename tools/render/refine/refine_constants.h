@@ -105,6 +105,14 @@ struct RefineConstants {
     // most of its attack in the low band). The level 20 to 50 ms after the
     // onset against the attack's peak tells them apart where the next stroke
     // leaves that long to listen.
+    // A hi-hat just before a stroke can take its onset: then the head's band
+    // 20 to 50 ms on is far louder (this much) than in the attack window. The
+    // stroke's body begins where that band rises bodyRiseDb over its level in
+    // the onset's first 2 ms, within the first 15 ms.
+    double lateBodyDb = 15.0;
+    double bodyEarlyMs = 2.0;
+    double bodySearchMs = 15.0;
+    double bodyRiseDb = 12.0;
     double sustainFromMs = 20.0;
     double sustainToMs = 50.0;
     double sustainLeastMs = 4.0;    // a shorter window (the next stroke comes soon): not known
