@@ -140,7 +140,11 @@ std::vector<RefinedNote> refineNotes(const float* audio, size_t count, double ra
             CandidateVerdict cv{k.onset, k.rise.riseDb, loudDb - k.rise.addedCoreDb,
                                 k.rise.bandRiseDb[kKickBand] - k.rise.bandRiseDb[kLowBand], k.rise.bandRiseDb[kLowBand],
                                 k.rise.bandRiseDb[kMidBand], k.rise.bandRiseDb[kHighBand], k.rise.bandRiseDb[kHatBand],
-                                k.brightness, k.pluginNote >= 0, k.steepDb, {}, v};
+                                k.brightness, k.pluginNote >= 0, k.steepDb, {}, {}, v};
+            {
+                const StrokeSustain sus = strokeSustain(env, k.onset, k.onset + ms(60.0, rate), rate, c);
+                cv.sustainDb = {sus.known ? sus.lowDb : 99.0f, sus.known ? sus.midDb : 99.0f, sus.known ? sus.highDb : 99.0f};
+            }
             for (int b = 0; b < kNumBands; ++b)
                 cv.addedDb[static_cast<size_t>(b)] =
                     loudDb - (k.rise.bandAdded[b] > 0.0 ? static_cast<float>(10.0 * std::log10(k.rise.bandAdded[b])) : -200.0f);

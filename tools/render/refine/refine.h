@@ -57,7 +57,8 @@ struct CandidateVerdict {
     double brightness = 0.0;
     bool pluginNote = false;
     float steepDb = 0.0f;            // the onset function's value at the onset
-    std::array<float, 5> addedDb{};  // energy each band added in the attack's first milliseconds, dB under the loud strokes
+    std::array<float, 5> addedDb{};
+    std::array<float, 3> sustainDb{};  // low, mid, high after the attack over its peak (99: not known)  // energy each band added in the attack's first milliseconds, dB under the loud strokes
     Verdict verdict = Verdict::weak;
 };
 
