@@ -297,6 +297,34 @@ TEST(RefineRules, HighBandAfterTheAttackTellsTheClickFromTheWires) {
     EXPECT_LT(out[2].lowShare, c.hitLowShare);
 }
 
+TEST(RefineRules, CalibrationSectionTellsTheKitsOwnSounds) {
+    // With the wires off nothing in a stroke's sound tells a woody knock from
+    // a head hit. A calibration section does: side-sticks soft to hard, then
+    // three hits; the groove's strokes are whichever they sound like.
+    Take take(5.2);
+    const double section[] = {0.2, 0.6, 1.0, 1.4, 1.8};
+    for (int i = 0; i < 5; ++i) take.darkCrossStick(section[i], 0.1 + 0.1 * i);
+    take.hit(2.2, 0.3, 11);
+    take.hit(2.6, 0.4, 12);
+    take.hit(3.0, 0.5, 13);
+    take.hit(3.6, 0.4, 14);
+    take.darkCrossStick(4.0, 0.3);
+    take.hit(4.4, 0.3, 15);
+    take.darkCrossStick(4.8, 0.4);
+    const auto notes = notesAt({0.2, 0.6, 1.0, 1.4, 1.8, 2.2, 2.6, 3.0, 3.6, 4.0, 4.4, 4.8});
+    RefineSettings s;
+    s.calibrationEnd = at(3.3);
+    const auto out = refine(take, notes, nullptr, s);
+    ASSERT_EQ(out.size(), 12u);
+    expectSideSticksAt(out, {0.2, 0.6, 1.0, 1.4, 1.8, 4.0, 4.8});
+
+    // Without the section the knocks sound like hits.
+    s.calibrationEnd = -1;
+    const auto blind = refine(take, notes, nullptr, s);
+    ASSERT_EQ(blind.size(), 12u);
+    EXPECT_FALSE(blind[9].sideStick);
+}
+
 TEST(RefineRules, BrokenSamplesGiveNoNonsense) {
     // A take with a stretch of NaN and infinities in it: the strokes around it
     // still come out, every note has a valid velocity.

@@ -33,7 +33,8 @@ const NamedConstant kConstants[] = {
     CONSTANT(onsetFraction), CONSTANT(onsetHighPassHz), CONSTANT(levelWindowMs), CONSTANT(brightnessWindowMs),
     CONSTANT(sideStickAboveHz), CONSTANT(sideStickLowShare), CONSTANT(hitBelowHz), CONSTANT(hitLowShare),
     CONSTANT(ringingHeadLowRiseDb), CONSTANT(lateBodyDb), CONSTANT(bodyEarlyMs), CONSTANT(bodySearchMs), CONSTANT(bodyRiseDb), CONSTANT(sustainFromMs), CONSTANT(sustainToMs), CONSTANT(sustainLeastMs),
-    CONSTANT(knockLowFallDb), CONSTANT(knockMidFallDb), CONSTANT(knockHighFallDb), CONSTANT(wiresMidFallDb), CONSTANT(darkSideSticksLeast), CONSTANT(wiresOnLeast), CONSTANT(clickHighFallDb), CONSTANT(wiresHighFallDb),
+    CONSTANT(knockLowFallDb), CONSTANT(knockMidFallDb), CONSTANT(knockHighFallDb), CONSTANT(wiresMidFallDb), CONSTANT(darkSideSticksLeast), CONSTANT(wiresOnLeast), CONSTANT(kitBrightnessOctaves), CONSTANT(kitLowShareSpread),
+    CONSTANT(kitSustainSpreadDb), CONSTANT(kitSectionLeast), CONSTANT(kitApart), CONSTANT(kitNearer), CONSTANT(clickHighFallDb), CONSTANT(wiresHighFallDb),
 };
 #undef CONSTANT
 
@@ -142,6 +143,8 @@ int main(int argc, char** argv) {
                 return 1;
             }
             s.trustPluginClass = trustClass;
+            // With --calibrate (the plug-in's Auto Input went off), the refinement knows the section.
+            if (trustClass && cc >= 0) s.calibrationEnd = std::lround(std::atof(row[cc].c_str()) * take.sampleRate) - 1;
         }
         RefineReport report;
         report.wantCandidates = verdicts;

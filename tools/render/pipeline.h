@@ -26,6 +26,9 @@ struct NoteContext {
     // The plug-in's parameter values (getParameter, by index) at the end of the
     // take, when the plug-in is Tamborix; empty otherwise.
     std::vector<float> parameters{};
+    // Where --calibrate switched Auto Input off (sample), -1 without it: the
+    // take's strokes before it are the calibration section's.
+    int64_t calibrationEnd = -1;
 };
 
 enum class AlignMode { Onset, None };

@@ -29,6 +29,12 @@ RefineSettings settingsFrom(const std::vector<float>& p) {
     return s;
 }
 
+RefineSettings settingsFrom(const NoteContext& context) {
+    RefineSettings s = settingsFrom(context.parameters);
+    s.calibrationEnd = static_cast<long>(context.calibrationEnd);
+    return s;
+}
+
 }  // namespace
 
 bool refinementAvailable() { return true; }
@@ -46,7 +52,7 @@ void refineNotes(const NoteContext& context, NoteList& notes) {
         source.push_back(&n);
     }
     const std::vector<float>& audio = context.readChannel;
-    const RefineSettings settings = settingsFrom(context.parameters);
+    const RefineSettings settings = settingsFrom(context);
     const std::vector<RefinedNote> refined =
         ::refineNotes(audio.data(), audio.size(), context.take.sampleRate, strokes, settings);
 

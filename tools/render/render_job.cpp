@@ -293,6 +293,7 @@ TakeResult renderArriving(const PluginModule& module, const PluginSetup& setup, 
     }
     NoteContext context{take, plugin->capture(), *read, noteNumber(*plugin, setup.hitNote),
                         noteNumber(*plugin, setup.sideStickNote)};
+    context.calibrationEnd = calibrateEnd;
     if (setup.tamborix)
         for (int32_t i = 0; i < plugin->numParams(); ++i) context.parameters.push_back(plugin->getParameter(i));
     r.notes = runNoteStages(context, options.stages);

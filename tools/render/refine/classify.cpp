@@ -1,5 +1,8 @@
 #include "tools/render/refine/classify.h"
 
+#include <algorithm>
+#include <cmath>
+
 double lowBandShare(const std::array<double, kNumBands>& e) {
     const double total = e[kLowBand] + e[kMidBand] + e[kHighBand];
     return total > 0.0 ? e[kLowBand] / total : 0.0;
@@ -43,6 +46,76 @@ bool sideStickByAttack(const StrokeSound& k, bool trustPlugin, const RefineConst
     return k.brightnessHz >= 0.5 * (c.sideStickAboveHz + c.hitBelowHz) && k.lowShare < c.sideStickLowShare;
 }
 
+// The kit's own sounds, from a calibration section at the take's start: its
+// strokes are side-sticks, soft to hard, and a few hits. A stroke's sound as
+// a few numbers, each scaled by how far one sound's strokes spread from soft
+// to hard; a missing one is NaN.
+constexpr int kSoundFeatures = 5;
+using Sound = std::array<double, kSoundFeatures>;
+
+Sound soundOf(const StrokeSound& k, const RefineConstants& c) {
+    const double nan = std::nan("");
+    Sound v{nan, nan, nan, nan, nan};
+    if (k.brightnessHz > 0.0) v[0] = std::log2(k.brightnessHz) / c.kitBrightnessOctaves;
+    v[1] = k.lowShare / c.kitLowShareSpread;
+    if (k.sustain.known) {
+        v[2] = k.sustain.lowDb / c.kitSustainSpreadDb;
+        v[3] = k.sustain.midDb / c.kitSustainSpreadDb;
+        v[4] = k.sustain.highDb / c.kitSustainSpreadDb;
+    }
+    return v;
+}
+
+// Mean distance over the numbers both sounds have; NaN when they share none.
+double distance(const Sound& a, const Sound& b) {
+    double sum = 0.0;
+    int n = 0;
+    for (int f = 0; f < kSoundFeatures; ++f)
+        if (!std::isnan(a[f]) && !std::isnan(b[f])) sum += std::fabs(a[f] - b[f]), ++n;
+    return n ? sum / n : std::nan("");
+}
+
+// Each number's median over a group of sounds.
+Sound median(const std::vector<Sound>& group) {
+    Sound m;
+    for (int f = 0; f < kSoundFeatures; ++f) {
+        std::vector<double> v;
+        for (const Sound& s : group)
+            if (!std::isnan(s[f])) v.push_back(s[f]);
+        if (v.empty()) {
+            m[f] = std::nan("");
+            continue;
+        }
+        std::nth_element(v.begin(), v.begin() + static_cast<long>(v.size() / 2), v.end());
+        m[f] = v[v.size() / 2];
+    }
+    return m;
+}
+
+struct KitSounds {
+    bool known = false;
+    Sound sideStick{}, hit{};
+};
+
+// The side-sticks are most of the section's strokes, so each number's median
+// is theirs; the strokes far from it are the section's hits. Known only when
+// both are there and clearly apart.
+KitSounds kitSounds(const std::vector<StrokeSound>& strokes, long calibrationEnd, const RefineConstants& c) {
+    KitSounds kit;
+    std::vector<Sound> section;
+    for (const StrokeSound& k : strokes)
+        if (k.onset < calibrationEnd && !onRingingHead(k, c)) section.push_back(soundOf(k, c));
+    if (static_cast<double>(section.size()) < c.kitSectionLeast) return kit;
+    kit.sideStick = median(section);
+    std::vector<Sound> hits;
+    for (const Sound& s : section)
+        if (distance(s, kit.sideStick) > c.kitApart) hits.push_back(s);
+    if (hits.empty() || 2 * hits.size() >= section.size()) return kit;
+    kit.hit = median(hits);
+    kit.known = distance(kit.hit, kit.sideStick) > c.kitApart;
+    return kit;
+}
+
 }  // namespace
 
 std::vector<bool> classifyStrokes(const float*, size_t, double, const BandEnvelopes&,
@@ -64,9 +137,17 @@ std::vector<bool> classifyStrokes(const float*, size_t, double, const BandEnvelo
     }
     const bool wiresOn = static_cast<double>(buzzing) >= c.wiresOnLeast;
     const bool darkSideSticks = wiresOn && static_cast<double>(knocks) >= c.darkSideSticksLeast;
+    // With a calibration section, a stroke clearly nearer one of the kit's
+    // own sounds than the other is that.
+    const KitSounds kit = s.calibrationEnd > 0 ? kitSounds(strokes, s.calibrationEnd, c) : KitSounds{};
     for (size_t i = 0; i < strokes.size(); ++i) {
         const StrokeSound& k = strokes[i];
+        const Sound sound = soundOf(k, c);
+        const double toStick = kit.known ? distance(sound, kit.sideStick) : 0.0;
+        const double toHit = kit.known ? distance(sound, kit.hit) : 0.0;
         if (onRingingHead(k, c)) out[i] = false;
+        else if (kit.known && toStick * c.kitNearer < toHit) out[i] = true;
+        else if (kit.known && toHit * c.kitNearer < toStick) out[i] = false;
         else if (wiresOn && knockWithoutWires(k, c)) out[i] = true;
         else if (darkSideSticks && wiresBuzz(k, c)) out[i] = false;
         else out[i] = sideStickByAttack(k, s.trustPluginClass, c);

@@ -29,6 +29,7 @@ double lowBandShare(const std::array<double, kNumBands>& bandAdded);
 struct ClassSettings {
     bool sideStickOn = true;        // off: every stroke is a hit, as in the plug-in
     bool trustPluginClass = true;   // the plug-in's answer decides where the sound is ambiguous
+    long calibrationEnd = -1;       // strokes before this sample are the calibration section's, -1: none
 };
 
 // One answer per stroke of the take (in onset order): true for a side-stick.

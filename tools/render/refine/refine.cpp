@@ -178,7 +178,7 @@ std::vector<RefinedNote> refineNotes(const float* audio, size_t count, double ra
         snd.sustain = strokeSustain(env, snd.onset, next, rate, c);
         sounds.push_back(snd);
     }
-    const std::vector<bool> sideSticks = classifyStrokes(audio, count, rate, env, sounds, {s.sideStickOn, s.trustPluginClass}, c);
+    const std::vector<bool> sideSticks = classifyStrokes(audio, count, rate, env, sounds, {s.sideStickOn, s.trustPluginClass, s.calibrationEnd}, c);
 
     std::vector<bool> noteUsed(notes.size(), false);
     const long levelWindow = ms(c.levelWindowMs, rate), guard = ms(1.0, rate);

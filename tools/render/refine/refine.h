@@ -32,6 +32,9 @@ struct RefineSettings {
     float ssGain = 1.0f;     // the level of a side-stick is the input times this
     bool sideStickOn = true; // off: every stroke is a hit, as in the plug-in
     bool trustPluginClass = true;  // the plug-in's hit/side-stick answer decides where the sound is ambiguous
+    // The end (sample) of a calibration section at the take's start, -1 when
+    // there is none: its strokes are side-sticks, soft to hard, and a few hits.
+    long calibrationEnd = -1;
 };
 
 struct RefinedNote {

@@ -132,6 +132,20 @@ struct RefineConstants {
     // even when a hi-hat landing with a soft hit made its attack bright.
     double clickHighFallDb = 14.0;
     double wiresHighFallDb = 8.0;
+    // A calibration section at the take's start (side-sticks soft to hard,
+    // then a few hits) tells the kit's own two sounds. A sound's numbers are
+    // scaled by how far one sound's strokes spread from soft to hard: its
+    // brightness by half an octave, its low-band share by 0.15, the levels
+    // after its attack by 4 dB. The section needs this many strokes; a stroke
+    // more than kitApart from the side-sticks' sound is one of its hits, and
+    // the two sounds must lie that far apart. A stroke kitNearer times nearer
+    // to one than to the other is that.
+    double kitBrightnessOctaves = 0.5;
+    double kitLowShareSpread = 0.15;
+    double kitSustainSpreadDb = 4.0;
+    double kitSectionLeast = 5.0;
+    double kitApart = 1.2;
+    double kitNearer = 2.0;
     // The wires are on in a take where this many strokes leave them buzzing;
     // only then does a stroke that leaves them silent tell a side-stick.
     double wiresOnLeast = 3.0;
