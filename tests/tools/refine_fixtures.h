@@ -93,11 +93,12 @@ struct Take {
     // A woody cross-stick: the stick knocks the shell, whose low resonance
     // rings on, with a short, dull click and hardly a sound of the wires. Most
     // of its attack lies in the low band, as a head hit's does.
-    void darkCrossStick(double seconds, double level) {
+    // `ring` (s): how long the shell rings on.
+    void darkCrossStick(double seconds, double level, double ring = 0.200) {
         const long start = at(seconds);
         for (long i = 0; i < at(0.4) && start + i < static_cast<long>(audio.size()); ++i) {
             const double t = i / kRate;
-            const double v = std::sin(2 * kPi * 400.0 * t) * std::exp(-t / 0.200) +
+            const double v = std::sin(2 * kPi * 400.0 * t) * std::exp(-t / ring) +
                              std::sin(2 * kPi * 1500.0 * t) * std::exp(-t / 0.002);
             audio[static_cast<size_t>(start + i)] += static_cast<float>(level * v);
         }

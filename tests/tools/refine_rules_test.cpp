@@ -325,6 +325,42 @@ TEST(RefineRules, CalibrationSectionTellsTheKitsOwnSounds) {
     EXPECT_FALSE(blind[9].sideStick);
 }
 
+TEST(RefineRules, TakesStrokesSplitIntoTheDrumsTwoSounds) {
+    // A cross-stick whose shell rings only briefly: its knock does not hold
+    // in the low band, and its attack sounds like a hit's. But the take's
+    // strokes fall into two sounds, one leaving the wires silent.
+    Take take(3.2);
+    std::vector<double> times, sticks;
+    for (int k = 0; k < 7; ++k) {
+        const double t = 0.2 + 0.4 * k;
+        if (k % 2 == 0) {
+            take.tightHit(t, 0.4 + 0.03 * k, static_cast<uint32_t>(11 + k));
+        } else {
+            take.darkCrossStick(t, 0.3 + 0.03 * k, 0.030);
+            sticks.push_back(t);
+        }
+        times.push_back(t);
+    }
+    std::vector<PluginNote> notes;
+    for (double t : times) notes.push_back(decidedAfter(t));
+    const auto out = refine(take, notes);
+    ASSERT_EQ(out.size(), 7u);
+    for (const RefinedNote& n : out)
+        EXPECT_EQ(n.sideStick, std::any_of(sticks.begin(), sticks.end(), [&](double t) { return nearOnset(n, t); }));
+
+    // Loud and soft hits of one drum are one sound: no side-sticks.
+    Take hits(3.2);
+    notes.clear();
+    for (int k = 0; k < 7; ++k) {
+        const double t = 0.2 + 0.4 * k;
+        hits.tightHit(t, k % 2 ? 0.05 + 0.02 * k : 0.5 + 0.05 * k, static_cast<uint32_t>(11 + k));
+        notes.push_back(decidedAfter(t));
+    }
+    const auto same = refine(hits, notes);
+    ASSERT_EQ(same.size(), 7u);
+    expectSideSticksAt(same, {});
+}
+
 TEST(RefineRules, BrokenSamplesGiveNoNonsense) {
     // A take with a stretch of NaN and infinities in it: the strokes around it
     // still come out, every note has a valid velocity.

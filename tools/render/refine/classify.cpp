@@ -116,6 +116,42 @@ KitSounds kitSounds(const std::vector<StrokeSound>& strokes, long calibrationEnd
     return kit;
 }
 
+// Without a calibration section, the take's own strokes: split in two by
+// their sound (each stroke to the nearer of two centres, the centres the
+// medians of their groups, from the strokes whose wires sounded least and
+// most). The group whose wires carry more of its sound is the hits'. The split
+// is real only when the groups are apart and differ by that much in what the
+// wires carry: loud and soft strokes of one sound differ in level, not there;
+// and when the side-sticks' group leaves the wires silent.
+KitSounds takeSounds(const std::vector<StrokeSound>& strokes, const RefineConstants& c) {
+    KitSounds kit;
+    std::vector<Sound> sounds;
+    for (const StrokeSound& k : strokes)
+        if (!onRingingHead(k, c) && k.sustain.known && k.brightnessHz > 0.0) sounds.push_back(soundOf(k, c));
+    if (sounds.size() < 2) return kit;
+    auto wires = [](const Sound& v) { return std::max(v[3], v[4]); };
+    Sound a = sounds[0], b = sounds[0];
+    for (const Sound& v : sounds) {
+        if (wires(v) < wires(a)) a = v;
+        if (wires(v) > wires(b)) b = v;
+    }
+    std::vector<Sound> ga, gb;
+    for (int round = 0; round < 8; ++round) {
+        ga.clear(), gb.clear();
+        for (const Sound& v : sounds) (distance(v, a) <= distance(v, b) ? ga : gb).push_back(v);
+        if (ga.empty() || gb.empty()) return kit;
+        a = median(ga), b = median(gb);
+    }
+    if (wires(a) > wires(b)) std::swap(a, b), std::swap(ga, gb);
+    if (static_cast<double>(std::min(ga.size(), gb.size())) < c.takeGroupLeast) return kit;
+    const double wiresApart = std::max(b[3] - a[3], b[4] - a[4]) * c.kitSustainSpreadDb;
+    kit.sideStick = a, kit.hit = b;
+    // And the side-sticks' group must sound like side-sticks: the wires silent.
+    const bool silent = a[3] * c.kitSustainSpreadDb < -c.takeStickMidFallDb && a[4] * c.kitSustainSpreadDb < -c.takeStickHighFallDb;
+    kit.known = distance(a, b) > c.kitApart && wiresApart > c.takeWiresApartDb && silent;
+    return kit;
+}
+
 }  // namespace
 
 std::vector<bool> classifyStrokes(const float*, size_t, double, const BandEnvelopes&,
@@ -140,6 +176,7 @@ std::vector<bool> classifyStrokes(const float*, size_t, double, const BandEnvelo
     // With a calibration section, a stroke clearly nearer one of the kit's
     // own sounds than the other is that.
     const KitSounds kit = s.calibrationEnd > 0 ? kitSounds(strokes, s.calibrationEnd, c) : KitSounds{};
+    const KitSounds take = kit.known ? KitSounds{} : takeSounds(strokes, c);
     for (size_t i = 0; i < strokes.size(); ++i) {
         const StrokeSound& k = strokes[i];
         const Sound sound = soundOf(k, c);
@@ -150,6 +187,8 @@ std::vector<bool> classifyStrokes(const float*, size_t, double, const BandEnvelo
         else if (kit.known && toHit * c.kitNearer < toStick) out[i] = false;
         else if (wiresOn && knockWithoutWires(k, c)) out[i] = true;
         else if (darkSideSticks && wiresBuzz(k, c)) out[i] = false;
+        else if (take.known && distance(sound, take.sideStick) * c.kitNearer < distance(sound, take.hit)) out[i] = true;
+        else if (take.known && distance(sound, take.hit) * c.kitNearer < distance(sound, take.sideStick)) out[i] = false;
         else out[i] = sideStickByAttack(k, s.trustPluginClass, c);
     }
     return out;

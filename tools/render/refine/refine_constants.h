@@ -146,6 +146,16 @@ struct RefineConstants {
     double kitSectionLeast = 5.0;
     double kitApart = 1.2;
     double kitNearer = 2.0;
+    // Without a section, the take's strokes split in two by their sound; the
+    // split is real when each group has this many strokes and their wires
+    // carry this much more of the hits' sound than of the side-sticks'.
+    // The side-sticks' group must leave the wires silent: its mid band falls
+    // by more than takeStickMidFallDb 20 to 50 ms on, its high band by more
+    // than takeStickHighFallDb.
+    double takeGroupLeast = 3.0;
+    double takeWiresApartDb = 8.0;
+    double takeStickMidFallDb = 9.0;
+    double takeStickHighFallDb = 10.0;
     // The wires are on in a take where this many strokes leave them buzzing;
     // only then does a stroke that leaves them silent tell a side-stick.
     double wiresOnLeast = 3.0;
