@@ -121,6 +121,23 @@ struct Take {
         }
     }
 
+    // A snare whose head and wires ring on for a quarter of a second and
+    // more, struck with a soft stick attack: in a fast run every stroke
+    // lands on the ring of the ones before it.
+    void longRingHit(double seconds, double level, uint32_t seed = 23) {
+        Noise n(seed);
+        double wires = 0.0, dark = 0.0;
+        const long start = at(seconds);
+        for (long i = 0; i < at(1.0) && start + i < static_cast<long>(audio.size()); ++i) {
+            const double t = i / kRate;
+            dark += 0.25 * (n.next() - dark);
+            wires += 0.5 * (n.next() - wires);
+            const double v = std::sin(2 * kPi * 200.0 * t) * std::exp(-t / 0.300) + 0.5 * dark * std::exp(-t / 0.003) +
+                             0.6 * wires * std::exp(-t / 0.250);
+            audio[static_cast<size_t>(start + i)] += static_cast<float>(level * v);
+        }
+    }
+
     // The wires alone slapping back on the head: a short burst in the upper
     // bands with no blow on the head.
     void wireSlap(double seconds, double level, uint32_t seed = 13) {

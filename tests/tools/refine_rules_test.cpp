@@ -361,6 +361,20 @@ TEST(RefineRules, TakesStrokesSplitIntoTheDrumsTwoSounds) {
     expectSideSticksAt(same, {});
 }
 
+TEST(RefineRules, FastRunOnALongRingIsFoundWhereThePluginHeardOnlyItsStart) {
+    // Four strokes 50 ms apart, the weaker hand a little softer: each lands
+    // on the ring of the ones before and rises little above it, but adds as
+    // much energy as the stroke before it did.
+    Take take(2.0);
+    const double onsets[] = {0.5, 0.55, 0.6, 0.65};
+    for (int i = 0; i < 4; ++i) take.longRingHit(onsets[i], i % 2 ? 0.27 : 0.3, 20 + static_cast<uint32_t>(i));
+    RefineReport report;
+    const auto out = refine(take, {decidedAfter(0.5)}, &report);
+    ASSERT_EQ(out.size(), 4u);
+    for (int i = 0; i < 4; ++i) EXPECT_TRUE(nearOnset(out[static_cast<size_t>(i)], onsets[i], 2.0)) << i;
+    EXPECT_EQ(report.added, 3);
+}
+
 TEST(RefineRules, BrokenSamplesGiveNoNonsense) {
     // A take with a stretch of NaN and infinities in it: the strokes around it
     // still come out, every note has a valid velocity.

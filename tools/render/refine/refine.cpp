@@ -88,7 +88,7 @@ std::vector<RefinedNote> refineNotes(const float* audio, size_t count, double ra
     std::vector<Candidate> cands;
     // The sample-level features cost far more than the frame-level rise, so
     // they are measured only for candidates whose rise can make a stroke.
-    const double leastRise = std::min(c.keepStrength, c.addStrength);
+    const double leastRise = std::min({c.keepStrength, c.addStrength, c.runStrength});
     for (size_t k : pickCandidates(f, env, rate, c.pickStrength, c)) {
         Candidate cand;
         cand.rise = measureAttack(env, k, rate, c);
@@ -113,7 +113,7 @@ std::vector<RefinedNote> refineNotes(const float* audio, size_t count, double ra
     // kept for the report, the others must not change the outcome).
     std::vector<size_t> able;
     for (size_t j = 0; j < cands.size(); ++j)
-        if (cands[j].rise.riseDb >= leastRise) able.push_back(j);
+        if (cands[j].rise.riseDb >= std::min(c.keepStrength, c.addStrength)) able.push_back(j);
     size_t next = 0;  // the first able onset after the current note's reach
     for (int i : order) {
         const long t = notes[static_cast<size_t>(i)].sample;
@@ -125,8 +125,16 @@ std::vector<RefinedNote> refineNotes(const float* audio, size_t count, double ra
 
     std::vector<Candidate> strokes;
     const long mask = ms(c.maskMs, rate), wireEcho = ms(c.wireEchoMs, rate);
+    const long runGap = ms(c.runGapMs, rate);
     for (const Candidate& k : cands) {
         Verdict v = judge(k, loudDb, c);
+        // In a fast run the next stroke lands on the last one's ringing
+        // tail and cannot rise far above it, but it adds about as much
+        // energy as that stroke did; its ring swelling adds far less.
+        if (v == Verdict::weak && !strokes.empty() && k.rise.riseDb >= c.runStrength &&
+            k.onset - strokes.back().onset < runGap &&
+            k.rise.addedCoreDb >= strokes.back().rise.addedCoreDb - c.runBelowLastDb)
+            v = Verdict::stroke;
         // A second swell of the same attack: soon after a much stronger
         // onset, or the wires' echo of a stroke, with no new blow on the head.
         if (v == Verdict::stroke && !strokes.empty()) {

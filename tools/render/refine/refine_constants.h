@@ -41,6 +41,14 @@ struct RefineConstants {
     double pickStrength = 4.0;    // onset function value (dB) that makes a candidate
     double addStrength = 21.0;    // summed attack rise (dB) that makes a stroke on its own
     double keepStrength = 18.0;   // summed attack rise (dB) enough when the plug-in saw a note there
+    // In a fast run (12 to 22 strokes a second, so up to 90 ms apart) a
+    // stroke lands on the last one's ringing tail and rises little above it,
+    // but it adds about as much energy as that stroke (the other hand, a
+    // little softer or louder); the swell of a ring adds far less than the
+    // stroke that set it ringing. Such a stroke needs only this rise.
+    double runStrength = 12.0;
+    double runGapMs = 90.0;
+    double runBelowLastDb = 2.0;  // adds at least the last stroke's energy less this
     // Size: bleed of the kick and the hi-hat, and the stir of a ring, add
     // little energy in the snare's core bands compared with the take's own
     // strokes. A stroke must add at least this much below the loud strokes
