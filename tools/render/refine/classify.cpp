@@ -154,8 +154,7 @@ KitSounds takeSounds(const std::vector<StrokeSound>& strokes, const RefineConsta
 
 }  // namespace
 
-std::vector<bool> classifyStrokes(const float*, size_t, double, const BandEnvelopes&,
-                                  const std::vector<StrokeSound>& strokes, const ClassSettings& s,
+std::vector<bool> classifyStrokes(const std::vector<StrokeSound>& strokes, const ClassSettings& s,
                                   const RefineConstants& c) {
     std::vector<bool> out(strokes.size(), false);
     if (!s.sideStickOn) return out;

@@ -33,6 +33,5 @@ struct ClassSettings {
 };
 
 // One answer per stroke of the take (in onset order): true for a side-stick.
-std::vector<bool> classifyStrokes(const float* audio, size_t count, double sampleRate, const BandEnvelopes& env,
-                                  const std::vector<StrokeSound>& strokes, const ClassSettings& s,
+std::vector<bool> classifyStrokes(const std::vector<StrokeSound>& strokes, const ClassSettings& s,
                                   const RefineConstants& c);

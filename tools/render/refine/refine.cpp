@@ -186,7 +186,7 @@ std::vector<RefinedNote> refineNotes(const float* audio, size_t count, double ra
         snd.sustain = strokeSustain(env, snd.onset, next, rate, c);
         sounds.push_back(snd);
     }
-    const std::vector<bool> sideSticks = classifyStrokes(audio, count, rate, env, sounds, {s.sideStickOn, s.trustPluginClass, s.calibrationEnd}, c);
+    const std::vector<bool> sideSticks = classifyStrokes(sounds, {s.sideStickOn, s.trustPluginClass, s.calibrationEnd}, c);
 
     std::vector<bool> noteUsed(notes.size(), false);
     const long levelWindow = ms(c.levelWindowMs, rate), guard = ms(1.0, rate);
@@ -201,7 +201,7 @@ std::vector<RefinedNote> refineNotes(const float* audio, size_t count, double ra
         const bool pluginSaid = seen && notes[static_cast<size_t>(k.pluginNote)].sideStick;
         const bool ss = sideSticks[i];
         n.sideStick = ss;
-        n.brightness = k.brightness;
+        n.brightness = sounds[i].brightnessHz;
         n.lowShare = sounds[i].lowShare;
         n.lowRiseDb = sounds[i].lowRiseDb;
         n.sustain = sounds[i].sustain;
