@@ -1,6 +1,8 @@
 // Hit or side-stick: the class of each stroke the refinement keeps or adds,
-// from the sound of its attack, with the plug-in's answer where the sound
-// leaves it open.
+// from its sound (the attack, and what the wires do after it), compared with
+// the kit's own sounds where the take tells them (a calibration section, or a
+// real split of the take's strokes), with the plug-in's answer where the
+// sound leaves it open.
 #pragma once
 
 #include "tools/render/refine/envelope.h"
