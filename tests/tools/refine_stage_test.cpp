@@ -28,12 +28,14 @@ struct StageRun {
     render::Take file;
     render::Capture capture;
     std::vector<float> parameters;
+    int64_t calibrationEnd = -1;
 
     render::NoteList run(render::NoteList notes) {
         file.sampleRate = kRate;
         file.channel1 = take.audio;
         render::NoteContext context{file, capture, take.audio, 40, 41};
         context.parameters = parameters;
+        context.calibrationEnd = calibrationEnd;
         render::refineNotes(context, notes);
         return notes;
     }
@@ -91,6 +93,30 @@ TEST(RefineStage, SideStickNoteNumberAndGainFromThePlugin) {
 
     s.parameters[kSsOn] = 0.0f;  // side-sticks off: the plug-in would send a hit
     EXPECT_EQ(s.run({pluginNote(0.3, render::StrokeClass::Hit, 40)})[0].kind, render::StrokeClass::Hit);
+}
+
+TEST(RefineStage, CalibrationSectionReachesTheClassDecision) {
+    // Woody knocks on a drum with its wires off sound like hits, but for the
+    // calibration section that --calibrate marks: side-sticks, then hits.
+    StageRun s;
+    s.take = Take(5.2);
+    for (int i = 0; i < 5; ++i) s.take.darkCrossStick(0.2 + 0.4 * i, 0.1 + 0.1 * i);
+    for (int i = 0; i < 3; ++i) s.take.hit(2.2 + 0.4 * i, 0.3 + 0.1 * i, static_cast<uint32_t>(11 + i));
+    s.take.hit(3.6, 0.4, 14);
+    s.take.darkCrossStick(4.0, 0.3);
+    s.parameters.assign(kNumParams, 0.0f);  // Auto Input off at the end of the take
+    s.parameters[kSsOn] = 1.0f;
+    render::NoteList notes;
+    for (double t : {0.2, 0.6, 1.0, 1.4, 1.8, 2.2, 2.6, 3.0, 3.6, 4.0})
+        notes.push_back(pluginNote(t, render::StrokeClass::Hit, 40));
+    s.calibrationEnd = at(3.3);
+    const render::NoteList out = s.run(notes);
+    ASSERT_EQ(out.size(), 10u);
+    EXPECT_EQ(out[8].kind, render::StrokeClass::Hit);
+    EXPECT_EQ(out[9].kind, render::StrokeClass::SideStick);
+
+    s.calibrationEnd = -1;  // without --calibrate
+    EXPECT_EQ(s.run(notes)[9].kind, render::StrokeClass::Hit);
 }
 
 }  // namespace
