@@ -375,6 +375,27 @@ TEST(RefineRules, FastRunOnALongRingIsFoundWhereThePluginHeardOnlyItsStart) {
     EXPECT_EQ(report.added, 3);
 }
 
+TEST(RefineRules, KickAndHiHatTogetherAreBleed) {
+    // On the beat the hi-hat's tick (a click and a bright burst) comes first,
+    // the kick's boom 5 ms later and slower to build: the candidate sits on
+    // the tick, yet its attack carries the boom.
+    Take take(3.0);
+    take.hit(0.3, 0.6, 11);
+    take.hit(1.3, 0.6, 12);
+    take.hit(2.3, 0.5, 13);
+    for (double t : {0.8, 1.8}) {
+        take.hiHat(t, 0.05);
+        take.audio[static_cast<size_t>(at(t))] += 0.3f;
+        take.kick(t + 0.005, 0.15);
+    }
+    RefineReport report;
+    const auto out =
+        refine(take, {decidedAfter(0.3), decidedAfter(0.8), decidedAfter(1.3), decidedAfter(1.8), decidedAfter(2.3)}, &report);
+    ASSERT_EQ(out.size(), 3u);
+    EXPECT_TRUE(nearOnset(out[1], 1.3));
+    EXPECT_EQ(report.dropped, 2);
+}
+
 TEST(RefineRules, BrokenSamplesGiveNoNonsense) {
     // A take with a stretch of NaN and infinities in it: the strokes around it
     // still come out, every note has a valid velocity.

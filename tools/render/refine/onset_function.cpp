@@ -75,6 +75,7 @@ AttackRise measureAttack(const BandEnvelopes& env, size_t k, double rate, const 
         a.bandRiseDb[b] = std::max(0.0f, peak - before);
         a.riseDb += bandWeight(b, c) * a.bandRiseDb[b];
         if (early > before) a.bandAdded[b] = std::pow(10.0, early / 10.0) - std::pow(10.0, before / 10.0);
+        if (peak > before) a.bandPeakAdded[b] = std::pow(10.0, peak / 10.0) - std::pow(10.0, before / 10.0);
         if ((b == kLowBand || b == kMidBand) && peak > before)
             added += std::pow(10.0, peak / 10.0) - std::pow(10.0, before / 10.0);
     }

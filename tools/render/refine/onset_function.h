@@ -27,6 +27,7 @@ struct AttackRise {
     float addedCoreDb = -200.0f;  // energy added in the core bands (low, mid), dB
     std::array<float, kNumBands> bandRiseDb{};
     std::array<double, kNumBands> bandAdded{};  // energy each band added in the attack's first frames (linear)
+    std::array<double, kNumBands> bandPeakAdded{};  // ...by the loudest frame of the whole attack (linear)
 };
 
 AttackRise measureAttack(const BandEnvelopes& env, size_t frame, double sampleRate, const RefineConstants& c);

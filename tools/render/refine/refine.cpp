@@ -35,16 +35,21 @@ float loudStrokeDb(const std::vector<Candidate>& cands, const RefineConstants& c
 }
 
 // The kick drum's bleed both rises far more below the snare's lowest band
-// than in it and adds more energy there, and is much smaller than the snare's
-// own strokes. Either alone can be a snare's: a long-ringing snare keeps its
+// than in it and adds more energy there by the loudest moment of its attack
+// (its boom, a cycle of 11 to 20 ms, builds slower than a stick's attack),
+// and is much smaller than the snare's own strokes. Either alone can be a snare's: a long-ringing snare keeps its
 // low band up between strokes, so a new stroke rises less there than below it,
 // though it adds more; a deep snare (its head near 140 Hz) adds much energy
 // below the band's edge, but rises there no more than in the head's band.
+// With the hi-hat struck at the same moment the hat's tick rises in every
+// band, the head's too; an attack brighter than any side-stick's then stands
+// for the rise.
 bool kickBleed(const Candidate& k, float loudDb, const RefineConstants& c) {
-    const auto& e = k.rise.bandAdded;
+    const auto& e = k.rise.bandPeakAdded;
+    const bool risesBelow = k.rise.bandRiseDb[kKickBand] - k.rise.bandRiseDb[kLowBand] >= c.kickRiseOverLowDb ||
+                            k.brightness >= c.hatBrightHz;
     return e[kKickBand] > 0.0 && 10.0 * std::log10(e[kKickBand] / std::max(e[kLowBand], 1e-30)) >= c.kickOverLowDb &&
-           k.rise.bandRiseDb[kKickBand] - k.rise.bandRiseDb[kLowBand] >= c.kickRiseOverLowDb &&
-           k.rise.addedCoreDb < loudDb - c.kickBelowLoudDb;
+           risesBelow && k.rise.addedCoreDb < loudDb - c.kickBelowLoudDb;
 }
 
 // The hi-hat's bleed: brighter than any side-stick, small in the core bands,

@@ -60,7 +60,7 @@ struct RefineConstants {
     // (dB of added energy) and rises far more there (dB of rise); the
     // hi-hat is brighter than any side-stick, small in the core bands and
     // hardly rises in the low band, where the snare's head sounds.
-    double kickOverLowDb = 8.0;
+    double kickOverLowDb = 7.0;
     double kickRiseOverLowDb = 9.0;
     double kickBelowLoudDb = 10.0;
     double hatBrightHz = 6000.0;
