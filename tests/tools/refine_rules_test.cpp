@@ -396,6 +396,27 @@ TEST(RefineRules, KickAndHiHatTogetherAreBleed) {
     EXPECT_EQ(report.dropped, 2);
 }
 
+TEST(RefineRules, RattleInTheRingOfALoudStrokeIsDropped) {
+    // Something lying on the drum ticks back 72 ms after each stroke, some
+    // 25 dB under it, on the stroke's ringing tail; the plug-in heard it as a
+    // stroke. A ghost note there would rise further (see the soft stroke after
+    // a loud one).
+    Take take(2.0);
+    std::vector<PluginNote> notes;
+    for (double t : {0.3, 1.0}) {
+        take.hit(t, 0.5, 11);
+        take.sideStick(t + 0.0725, 0.5 * 0.0475);
+        notes.push_back(decidedAfter(t));
+        notes.push_back(decidedAfter(t + 0.0725));
+    }
+    RefineReport report;
+    const auto out = refine(take, notes, &report);
+    ASSERT_EQ(out.size(), 2u);
+    EXPECT_TRUE(nearOnset(out[0], 0.3));
+    EXPECT_TRUE(nearOnset(out[1], 1.0));
+    EXPECT_EQ(report.dropped, 2);
+}
+
 TEST(RefineRules, BrokenSamplesGiveNoNonsense) {
     // A take with a stretch of NaN and infinities in it: the strokes around it
     // still come out, every note has a valid velocity.

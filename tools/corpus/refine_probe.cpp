@@ -26,7 +26,7 @@ const NamedConstant kConstants[] = {
     CONSTANT(hopMs), CONSTANT(windowMs), CONSTANT(kickBandHz), CONSTANT(lowBandHz), CONSTANT(midBandHz), CONSTANT(highBandHz),
     CONSTANT(hatBandHz), CONSTANT(riseLagMs), CONSTANT(riseSpanMs), CONSTANT(kickOnsetWeight), CONSTANT(noiseMarginDb),
     CONSTANT(noisePercentile), CONSTANT(pickRadiusMs), CONSTANT(attackMs), CONSTANT(attackSoundMs),
-    CONSTANT(pickStrength), CONSTANT(addStrength), CONSTANT(keepStrength), CONSTANT(runStrength), CONSTANT(runGapMs), CONSTANT(runBelowLastDb), CONSTANT(loudPercentile),
+    CONSTANT(pickStrength), CONSTANT(addStrength), CONSTANT(keepStrength), CONSTANT(runStrength), CONSTANT(runGapMs), CONSTANT(runBelowLastDb), CONSTANT(shadowMs), CONSTANT(shadowBelowDb), CONSTANT(shadowStrength), CONSTANT(loudPercentile),
     CONSTANT(addBelowLoudDb), CONSTANT(keepBelowLoudDb), CONSTANT(kickOverLowDb), CONSTANT(kickRiseOverLowDb), CONSTANT(kickBelowLoudDb),
     CONSTANT(hatBrightHz), CONSTANT(hatBelowLoudDb), CONSTANT(hatLowRiseDb), CONSTANT(maskMs), CONSTANT(maskShare), CONSTANT(wireEchoMs), CONSTANT(wireEchoLowRiseDb),
     CONSTANT(noteBeforeOnsetMs), CONSTANT(noteAfterOnsetMs), CONSTANT(onsetSearchMs),
@@ -39,7 +39,7 @@ const NamedConstant kConstants[] = {
 #undef CONSTANT
 
 const char* verdictName(CandidateVerdict::Verdict v) {
-    static const char* names[] = {"stroke", "weak", "small", "kick", "hi-hat", "same-attack"};
+    static const char* names[] = {"stroke", "weak", "small", "kick", "hi-hat", "ring", "same-attack"};
     return names[static_cast<int>(v)];
 }
 

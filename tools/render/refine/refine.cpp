@@ -130,7 +130,7 @@ std::vector<RefinedNote> refineNotes(const float* audio, size_t count, double ra
 
     std::vector<Candidate> strokes;
     const long mask = ms(c.maskMs, rate), wireEcho = ms(c.wireEchoMs, rate);
-    const long runGap = ms(c.runGapMs, rate);
+    const long runGap = ms(c.runGapMs, rate), shadow = ms(c.shadowMs, rate);
     for (const Candidate& k : cands) {
         Verdict v = judge(k, loudDb, c);
         // In a fast run the next stroke lands on the last one's ringing
@@ -140,6 +140,12 @@ std::vector<RefinedNote> refineNotes(const float* audio, size_t count, double ra
             k.onset - strokes.back().onset < runGap &&
             k.rise.addedCoreDb >= strokes.back().rise.addedCoreDb - c.runBelowLastDb)
             v = Verdict::stroke;
+        // In the ring of a much louder stroke moments ago the tail swells
+        // and what lies on the drum rattles back; a new stroke must rise
+        // further above that tail than elsewhere.
+        if (v == Verdict::stroke && !strokes.empty() && k.onset - strokes.back().onset < shadow &&
+            k.rise.addedCoreDb < strokes.back().rise.addedCoreDb - c.shadowBelowDb && k.rise.riseDb < c.shadowStrength)
+            v = Verdict::ring;
         // A second swell of the same attack: soon after a much stronger
         // onset, or the wires' echo of a stroke, with no new blow on the head.
         if (v == Verdict::stroke && !strokes.empty()) {

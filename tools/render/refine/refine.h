@@ -53,7 +53,7 @@ struct RefinedNote {
 
 // Why each onset candidate became a stroke or not: for looking into a take.
 struct CandidateVerdict {
-    enum class Verdict { stroke, weak, small, kick, hiHat, sameAttack };
+    enum class Verdict { stroke, weak, small, kick, hiHat, ring, sameAttack };
     long onset = 0;
     float riseDb = 0.0f, belowLoudDb = 0.0f, kickExcessDb = 0.0f, lowRiseDb = 0.0f, midRiseDb = 0.0f, highRiseDb = 0.0f,
           hatRiseDb = 0.0f;

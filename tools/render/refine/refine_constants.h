@@ -49,6 +49,15 @@ struct RefineConstants {
     double runStrength = 12.0;
     double runGapMs = 90.0;
     double runBelowLastDb = 2.0;  // adds at least the last stroke's energy less this
+    // In the ring of a much louder stroke moments ago the tail swells and
+    // what lies on the drum (the stick of a cross-stick, loose wires) ticks
+    // back: such swells rise up to 20 dB over the tail. A stroke adding this
+    // much less energy than the last one, this soon after it, must rise
+    // further than that (a ghost note's stick attack on such a tail rises
+    // 25 dB and more).
+    double shadowMs = 150.0;
+    double shadowBelowDb = 12.0;
+    double shadowStrength = 22.0;
     // Size: bleed of the kick and the hi-hat, and the stir of a ring, add
     // little energy in the snare's core bands compared with the take's own
     // strokes. A stroke must add at least this much below the loud strokes
