@@ -40,7 +40,7 @@ struct RefineConstants {
     double attackSoundMs = 6.0;
     double pickStrength = 4.0;    // onset function value (dB) that makes a candidate
     double addStrength = 21.0;    // summed attack rise (dB) that makes a stroke on its own
-    double keepStrength = 18.0;   // summed attack rise (dB) enough when the plug-in saw a note there
+    double keepStrength = 17.0;   // summed attack rise (dB) enough when the plug-in saw a note there
     // In a fast run (12 to 22 strokes a second, so up to 90 ms apart) a
     // stroke lands on the last one's ringing tail and rises little above it,
     // but it adds about as much energy as that stroke (the other hand, a
@@ -64,7 +64,7 @@ struct RefineConstants {
     // (the given share of the take's strong onsets, by added core energy).
     double loudPercentile = 0.9;
     double addBelowLoudDb = 26.0;
-    double keepBelowLoudDb = 26.0;
+    double keepBelowLoudDb = 28.0;
     // Bleed. The kick adds more energy below the snare's bands than in them
     // (dB of added energy) and rises far more there (dB of rise); the
     // hi-hat is brighter than any side-stick, small in the core bands and
