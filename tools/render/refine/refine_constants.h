@@ -65,10 +65,14 @@ struct RefineConstants {
     double loudPercentile = 0.9;
     double addBelowLoudDb = 26.0;
     double keepBelowLoudDb = 28.0;
-    // Bleed. The kick adds more energy below the snare's bands than in them
-    // (dB of added energy) and rises far more there (dB of rise); the
-    // hi-hat is brighter than any side-stick, small in the core bands and
-    // hardly rises in the low band, where the snare's head sounds.
+    // Bleed. The kick adds more energy below the snare's bands than in them by
+    // the loudest moment of its attack (dB of added energy: a deep snare's
+    // head near 140 Hz adds some 9 dB more below 120 Hz than in the head's
+    // band, the kick itself 10 dB and more) and rises far more there (dB of
+    // rise); a hi-hat struck with it makes the attack brighter than any
+    // side-stick instead. The hi-hat alone is brighter than any side-stick,
+    // small in the core bands and hardly rises in the low band, where the
+    // snare's head sounds.
     double kickOverLowDb = 7.0;
     double kickRiseOverLowDb = 9.0;
     double kickBelowLoudDb = 10.0;
