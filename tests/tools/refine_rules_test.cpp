@@ -417,6 +417,24 @@ TEST(RefineRules, RattleInTheRingOfALoudStrokeIsDropped) {
     EXPECT_EQ(report.dropped, 2);
 }
 
+TEST(RefineRules, HiHatOverSilenceIsBleed) {
+    // Between strokes, in a quiet room, the hi-hat's burst rises in every
+    // band, the head's too; but it adds far less energy there than above
+    // 7 kHz, where a snare stroke would set the drum's body sounding.
+    Take take(3.0, 1e-5);
+    take.hit(0.3, 0.6, 11);
+    take.hiHat(0.8, 0.25);
+    take.hit(1.3, 0.6, 12);
+    take.hiHat(1.8, 0.25);
+    take.hit(2.3, 0.5, 13);
+    RefineReport report;
+    const auto out =
+        refine(take, {decidedAfter(0.3), decidedAfter(0.8), decidedAfter(1.3), decidedAfter(1.8), decidedAfter(2.3)}, &report);
+    ASSERT_EQ(out.size(), 3u);
+    EXPECT_TRUE(nearOnset(out[1], 1.3));
+    EXPECT_EQ(report.dropped, 2);
+}
+
 TEST(RefineRules, BrokenSamplesGiveNoNonsense) {
     // A take with a stretch of NaN and infinities in it: the strokes around it
     // still come out, every note has a valid velocity.

@@ -28,7 +28,7 @@ const NamedConstant kConstants[] = {
     CONSTANT(noisePercentile), CONSTANT(pickRadiusMs), CONSTANT(attackMs), CONSTANT(attackSoundMs),
     CONSTANT(pickStrength), CONSTANT(addStrength), CONSTANT(keepStrength), CONSTANT(runStrength), CONSTANT(runGapMs), CONSTANT(runBelowLastDb), CONSTANT(shadowMs), CONSTANT(shadowBelowDb), CONSTANT(shadowStrength), CONSTANT(loudPercentile),
     CONSTANT(addBelowLoudDb), CONSTANT(keepBelowLoudDb), CONSTANT(kickOverLowDb), CONSTANT(kickRiseOverLowDb), CONSTANT(kickBelowLoudDb),
-    CONSTANT(hatBrightHz), CONSTANT(hatBelowLoudDb), CONSTANT(hatLowRiseDb), CONSTANT(maskMs), CONSTANT(maskShare), CONSTANT(wireEchoMs), CONSTANT(wireEchoLowRiseDb),
+    CONSTANT(hatBrightHz), CONSTANT(hatBelowLoudDb), CONSTANT(hatLowRiseDb), CONSTANT(hatOverLowDb), CONSTANT(maskMs), CONSTANT(maskShare), CONSTANT(wireEchoMs), CONSTANT(wireEchoLowRiseDb),
     CONSTANT(noteBeforeOnsetMs), CONSTANT(noteAfterOnsetMs), CONSTANT(onsetSearchMs),
     CONSTANT(onsetFraction), CONSTANT(onsetHighPassHz), CONSTANT(levelWindowMs), CONSTANT(brightnessWindowMs),
     CONSTANT(sideStickAboveHz), CONSTANT(sideStickLowShare), CONSTANT(hitBelowHz), CONSTANT(hitLowShare),

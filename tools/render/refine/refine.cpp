@@ -53,10 +53,15 @@ bool kickBleed(const Candidate& k, float loudDb, const RefineConstants& c) {
 }
 
 // The hi-hat's bleed: brighter than any side-stick, small in the core bands,
-// and with hardly a rise in the low band, where a snare stroke's head sounds.
+// and with hardly a rise in the low band, where a snare stroke's head sounds,
+// or, where it sounds over silence and so rises in every band, adding far
+// less energy there than above 7 kHz (a stroke, even a side-stick's bright
+// click, sets the drum's body sounding in the low band).
 bool hatBleed(const Candidate& k, float loudDb, const RefineConstants& c) {
-    return k.brightness >= c.hatBrightHz && k.rise.addedCoreDb < loudDb - c.hatBelowLoudDb &&
-           k.rise.bandRiseDb[kLowBand] < c.hatLowRiseDb;
+    const auto& e = k.rise.bandAdded;
+    const bool quietBody = k.rise.bandRiseDb[kLowBand] < c.hatLowRiseDb ||
+                           (e[kHatBand] > 0.0 && 10.0 * std::log10(e[kHatBand] / std::max(e[kLowBand], 1e-30)) >= c.hatOverLowDb);
+    return k.brightness >= c.hatBrightHz && k.rise.addedCoreDb < loudDb - c.hatBelowLoudDb && quietBody;
 }
 
 using Verdict = CandidateVerdict::Verdict;

@@ -72,13 +72,14 @@ struct RefineConstants {
     // rise); a hi-hat struck with it makes the attack brighter than any
     // side-stick instead. The hi-hat alone is brighter than any side-stick,
     // small in the core bands and hardly rises in the low band, where the
-    // snare's head sounds.
+    // snare's head sounds, or adds far less energy there than above 7 kHz.
     double kickOverLowDb = 7.0;
     double kickRiseOverLowDb = 9.0;
     double kickBelowLoudDb = 10.0;
     double hatBrightHz = 6000.0;
     double hatBelowLoudDb = 16.0;
     double hatLowRiseDb = 14.0;
+    double hatOverLowDb = 6.0;  // ...or the hat band gains this much more energy than the low band
     // One attack can swell twice (a sustained snare builds for 10 to 20 ms):
     // a rise this soon after an onset is the same stroke unless it rises more
     // than that onset did. A flam's grace note comes 15 ms or more before its
