@@ -37,10 +37,11 @@ float loudStrokeDb(const std::vector<Candidate>& cands, const RefineConstants& c
 // The kick drum's bleed both rises far more below the snare's lowest band
 // than in it and adds more energy there by the loudest moment of its attack
 // (its boom, a cycle of 11 to 20 ms, builds slower than a stick's attack),
-// and is much smaller than the snare's own strokes. Either alone can be a snare's: a long-ringing snare keeps its
-// low band up between strokes, so a new stroke rises less there than below it,
-// though it adds more; a deep snare (its head near 140 Hz) adds much energy
-// below the band's edge, but rises there no more than in the head's band.
+// and is much smaller than the snare's own strokes. Either alone can be a
+// snare's: a long-ringing snare keeps its low band up between strokes, so a
+// new stroke rises less there than below it, though it adds more; a deep
+// snare (its head near 140 Hz) adds much energy below the band's edge, but
+// rises there no more than in the head's band.
 // With the hi-hat struck at the same moment the hat's tick rises in every
 // band, the head's too; an attack brighter than any side-stick's then stands
 // for the rise.

@@ -68,7 +68,7 @@ struct RefineConstants {
     // Bleed. The kick adds more energy below the snare's bands than in them by
     // the loudest moment of its attack (dB of added energy: a deep snare's
     // head near 140 Hz adds 7 to 9 dB more below 120 Hz than in the head's
-    // band, the kick itself 10 dB and more) and rises far more there (dB of
+    // band, the kick itself some 10 dB) and rises far more there (dB of
     // rise); a hi-hat struck with it makes the attack brighter than any
     // side-stick instead. The hi-hat alone is brighter than any side-stick,
     // small in the core bands and hardly rises in the low band, where the
