@@ -61,10 +61,11 @@ struct RefineConstants {
     // Size: bleed of the kick and the hi-hat, and the stir of a ring, add
     // little energy in the snare's core bands compared with the take's own
     // strokes. A stroke must add at least this much below the loud strokes
-    // (the given share of the take's strong onsets, by added core energy).
+    // (the given share of the take's strong onsets, by added core energy):
+    // a drummer's softest ghost notes lie 25 to 30 dB under the accents.
     double loudPercentile = 0.9;
-    double addBelowLoudDb = 26.0;
-    double keepBelowLoudDb = 28.0;
+    double addBelowLoudDb = 28.0;
+    double keepBelowLoudDb = 30.0;
     // Bleed. The kick adds more energy below the snare's bands than in them by
     // the loudest moment of its attack (dB of added energy: a deep snare's
     // head near 140 Hz adds 7 to 9 dB more below 120 Hz than in the head's
