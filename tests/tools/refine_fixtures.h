@@ -104,38 +104,42 @@ struct Take {
         }
     }
 
-    // A deep snare that rings long: the blow's thud lies low, near 130 Hz,
-    // and the head rings on near 330 Hz for half a second.
-    void deepHit(double seconds, double level, uint32_t seed = 19) {
+    // A snare's voice for `ringingHit`: a low thud, the head's tone, the
+    // stick's dark knock and the wires, each with its level and decay (s).
+    struct Voice {
+        double thudHz, thud, thudDecay;
+        double headHz, head, headDecay;
+        double stick, stickDecay;
+        double wires, wireDecay;
+        double length;
+    };
+
+    void ringingHit(double seconds, double level, uint32_t seed, const Voice& v) {
         Noise n(seed);
         double wires = 0.0, dark = 0.0;
         const long start = at(seconds);
-        for (long i = 0; i < at(1.5) && start + i < static_cast<long>(audio.size()); ++i) {
+        for (long i = 0; i < at(v.length) && start + i < static_cast<long>(audio.size()); ++i) {
             const double t = i / kRate;
             dark += 0.25 * (n.next() - dark);
             wires += 0.5 * (n.next() - wires);
-            const double v = std::sin(2 * kPi * 130.0 * t) * std::exp(-t / 0.015) +
-                             0.5 * std::sin(2 * kPi * 330.0 * t) * std::exp(-t / 0.250) +
-                             0.6 * dark * std::exp(-t / 0.004) + 0.1 * wires * std::exp(-t / 0.150);
-            audio[static_cast<size_t>(start + i)] += static_cast<float>(level * v);
+            const double x = v.thud * std::sin(2 * kPi * v.thudHz * t) * std::exp(-t / v.thudDecay) +
+                             v.head * std::sin(2 * kPi * v.headHz * t) * std::exp(-t / v.headDecay) +
+                             v.stick * dark * std::exp(-t / v.stickDecay) + v.wires * wires * std::exp(-t / v.wireDecay);
+            audio[static_cast<size_t>(start + i)] += static_cast<float>(level * x);
         }
+    }
+
+    // A deep snare that rings long: the blow's thud lies low, near 130 Hz,
+    // and the head rings on near 330 Hz for half a second.
+    void deepHit(double seconds, double level, uint32_t seed = 19) {
+        ringingHit(seconds, level, seed, {130.0, 1.0, 0.015, 330.0, 0.5, 0.250, 0.6, 0.004, 0.1, 0.150, 1.5});
     }
 
     // A snare whose head and wires ring on for a quarter of a second and
     // more, struck with a soft stick attack: in a fast run every stroke
     // lands on the ring of the ones before it.
     void longRingHit(double seconds, double level, uint32_t seed = 23) {
-        Noise n(seed);
-        double wires = 0.0, dark = 0.0;
-        const long start = at(seconds);
-        for (long i = 0; i < at(1.0) && start + i < static_cast<long>(audio.size()); ++i) {
-            const double t = i / kRate;
-            dark += 0.25 * (n.next() - dark);
-            wires += 0.5 * (n.next() - wires);
-            const double v = std::sin(2 * kPi * 200.0 * t) * std::exp(-t / 0.300) + 0.5 * dark * std::exp(-t / 0.003) +
-                             0.6 * wires * std::exp(-t / 0.250);
-            audio[static_cast<size_t>(start + i)] += static_cast<float>(level * v);
-        }
+        ringingHit(seconds, level, seed, {200.0, 0.0, 0.015, 200.0, 1.0, 0.300, 0.5, 0.003, 0.6, 0.250, 1.0});
     }
 
     // The wires alone slapping back on the head: a short burst in the upper

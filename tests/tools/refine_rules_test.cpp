@@ -375,25 +375,35 @@ TEST(RefineRules, FastRunOnALongRingIsFoundWhereThePluginHeardOnlyItsStart) {
     EXPECT_EQ(report.added, 3);
 }
 
+// Bleed between three strokes, at these times: the plug-in sent a note for
+// each, and only the strokes come out.
+constexpr double kBleedAt[] = {0.8, 1.8};
+
+void expectBleedDropped(Take& take) {
+    take.hit(0.3, 0.6, 11);
+    take.hit(1.3, 0.6, 12);
+    take.hit(2.3, 0.5, 13);
+    RefineReport report;
+    const auto out =
+        refine(take, {decidedAfter(0.3), decidedAfter(0.8), decidedAfter(1.3), decidedAfter(1.8), decidedAfter(2.3)}, &report);
+    ASSERT_EQ(out.size(), 3u);
+    EXPECT_TRUE(nearOnset(out[0], 0.3));
+    EXPECT_TRUE(nearOnset(out[1], 1.3));
+    EXPECT_TRUE(nearOnset(out[2], 2.3));
+    EXPECT_EQ(report.dropped, 2);
+}
+
 TEST(RefineRules, KickAndHiHatTogetherAreBleed) {
     // On the beat the hi-hat's tick (a click and a bright burst) comes first,
     // the kick's boom 5 ms later and slower to build: the candidate sits on
     // the tick, yet its attack carries the boom.
     Take take(3.0);
-    take.hit(0.3, 0.6, 11);
-    take.hit(1.3, 0.6, 12);
-    take.hit(2.3, 0.5, 13);
-    for (double t : {0.8, 1.8}) {
+    for (double t : kBleedAt) {
         take.hiHat(t, 0.05);
         take.audio[static_cast<size_t>(at(t))] += 0.3f;
         take.kick(t + 0.005, 0.15);
     }
-    RefineReport report;
-    const auto out =
-        refine(take, {decidedAfter(0.3), decidedAfter(0.8), decidedAfter(1.3), decidedAfter(1.8), decidedAfter(2.3)}, &report);
-    ASSERT_EQ(out.size(), 3u);
-    EXPECT_TRUE(nearOnset(out[1], 1.3));
-    EXPECT_EQ(report.dropped, 2);
+    expectBleedDropped(take);
 }
 
 TEST(RefineRules, RattleInTheRingOfALoudStrokeIsDropped) {
@@ -422,17 +432,8 @@ TEST(RefineRules, HiHatOverSilenceIsBleed) {
     // band, the head's too; but it adds far less energy there than above
     // 7 kHz, where a snare stroke would set the drum's body sounding.
     Take take(3.0, 1e-5);
-    take.hit(0.3, 0.6, 11);
-    take.hiHat(0.8, 0.25);
-    take.hit(1.3, 0.6, 12);
-    take.hiHat(1.8, 0.25);
-    take.hit(2.3, 0.5, 13);
-    RefineReport report;
-    const auto out =
-        refine(take, {decidedAfter(0.3), decidedAfter(0.8), decidedAfter(1.3), decidedAfter(1.8), decidedAfter(2.3)}, &report);
-    ASSERT_EQ(out.size(), 3u);
-    EXPECT_TRUE(nearOnset(out[1], 1.3));
-    EXPECT_EQ(report.dropped, 2);
+    for (double t : kBleedAt) take.hiHat(t, 0.25);
+    expectBleedDropped(take);
 }
 
 TEST(RefineRules, BrokenSamplesGiveNoNonsense) {
