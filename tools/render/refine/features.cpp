@@ -74,7 +74,6 @@ AttackSound attackSound(const float* audio, size_t count, double rate, long onse
     AttackSound a;
     const double d = da - db, e = ea - eb;
     if (d <= 0.0 || da <= 0.0) return a;
-    a.newEnergy = true;
     const double ratio = e > 0.0 ? d / e : da / ea;
     a.brightnessHz = rate / 3.141592653589793 * std::asin(std::min(1.0, std::sqrt(ratio) / 2.0));
     return a;

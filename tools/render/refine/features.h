@@ -24,9 +24,6 @@ struct AttackSound {
     // falls faster than the attack adds, from the attack window alone. 0 when
     // the attack adds no slope energy.
     double brightnessHz = 0.0;
-    // The attack added slope energy: a stick met the drum. The ring of an
-    // earlier stroke only swells at its own low frequencies.
-    bool newEnergy = false;
 };
 
 AttackSound attackSound(const float* audio, size_t count, double sampleRate, long onset, const RefineConstants& c);
