@@ -75,7 +75,6 @@ void AGain::resetEngine() {
     for (auto& v : halfCycleLengths) v = 0;
     for (auto& v : valleyPos) v = 0;
     for (auto& v : valleyLevel) v = 0.0f;
-    silenceSettled = false;
     saveDefaultPending = false;
     resetPending = false;
     calInput = true;

@@ -74,7 +74,7 @@ public:
     // ---- peak tracking and onset (engine/peak_tracking.cpp) ------------------
     void trackSlopeAndValleys(float s, float level);
     bool isZeroCrossing(float s) const;
-    void handleZeroCrossing(bool stillSettled = false);
+    void handleZeroCrossing();
     int32_t lobeStart(int32_t n, float peak);
     int32_t lobeEnd(int32_t n, float peak, int32_t start);
     void updateHalfCyclePeak(float level);
@@ -173,11 +173,6 @@ public:
     // Consecutive zero crossings of digital silence outside strokes; after 20 of
     // them the histories hold nothing but silence (engine/peak_tracking.cpp).
     int32_t silentCrossings = 0;
-    // The last crossing found the histories settled in silence: a zero sample
-    // after a zero sample then needs no more than the crossing itself.
-    // Cleared at each block start and engine reset, so outside changes to the
-    // histories are checked again in full.
-    bool silenceSettled = false;
 
     // Stroke state.
     bool strokeActive = false;

@@ -7,9 +7,6 @@
 
 void AGain::processReplacing(float** inputs, float** outputs, VstInt32 sampleFrames) {
     blockPos = 0;
-    // Between blocks the histories may have been set from outside: the first
-    // crossing checks them in full again.
-    silenceSettled = false;
     // Counter guards: hours of quiet must not overflow the post-stroke clocks.
     if (samplesSinceNote > 100000000) samplesSinceNote = 400;
     if (samplesSinceStroke > 100000000) samplesSinceStroke = 400;
@@ -58,11 +55,8 @@ void AGain::processSample(float x) {
     advanceCounters();  // ends with updateCrosstalk
 
     trackSlopeAndValleys(s, level);
-    // A zero after a zero is always a crossing; after a settled one it is
-    // settled too (no slope for a valley, no level for a peak, no stroke).
-    const bool silenceGoesOn = silenceSettled && s == 0.0f && prevSample == 0.0f;
-    const bool zeroCrossing = silenceGoesOn || isZeroCrossing(s);
-    if (zeroCrossing) handleZeroCrossing(silenceGoesOn);
+    const bool zeroCrossing = isZeroCrossing(s);
+    if (zeroCrossing) handleZeroCrossing();
     updateHalfCyclePeak(level);
     if (!strokeActive) detectOnset(s, level);
     if (strokeActive) scanStroke(s, level, zeroCrossing);

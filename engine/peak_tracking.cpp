@@ -60,8 +60,7 @@ bool AGain::isZeroCrossing(float s) const {
     return ((p <= 0.0f) & (s >= 0.0f)) | ((p >= 0.0f) & (s <= 0.0f));
 }
 
-// stillSettled: the caller knows that settled silence goes on (core/process.cpp).
-void AGain::handleZeroCrossing(bool stillSettled) {
+void AGain::handleZeroCrossing() {
     const int32_t n = halfCycleSamples;
     const float peak = halfCyclePeaks[0];
 
@@ -69,15 +68,11 @@ void AGain::handleZeroCrossing(bool stillSettled) {
     // without a peak or valleys: its lobe starts at 0 and ends at 1. Once the
     // last 20 crossings were such, the histories hold only lengths of 1 and
     // peaks of 0, and recording one more changes nothing.
-    bool settled = stillSettled;
-    if (!stillSettled) {
-        const bool silent = n == 1 && peak == 0.0f && valleyPos[0] == 0 && !strokeActive && !strokeJustStarted;
-        settled = silent && silentCrossings >= 20 && halfCycleLengths[0] == 1 && halfCycleLengths[19] == 1 &&
-                  halfCyclePeaks[1] == 0.0f && halfCyclePeaks[13] == 0.0f;
-        if (silent && silentCrossings >= 20 && !settled) silentCrossings = 0;  // the histories were reset
-        silentCrossings = silent ? (silentCrossings < 20 ? silentCrossings + 1 : 20) : 0;
-    }
-    silenceSettled = settled;
+    const bool silent = n == 1 && peak == 0.0f && valleyPos[0] == 0 && !strokeActive && !strokeJustStarted;
+    const bool settled = silent && silentCrossings >= 20 && halfCycleLengths[0] == 1 && halfCycleLengths[19] == 1 &&
+                         halfCyclePeaks[1] == 0.0f && halfCyclePeaks[13] == 0.0f;
+    if (silent && silentCrossings >= 20 && !settled) silentCrossings = 0;  // the histories were reset
+    silentCrossings = silent ? (silentCrossings < 20 ? silentCrossings + 1 : 20) : 0;
 
     if (settled) {
         halfCycleSamples = 0;
