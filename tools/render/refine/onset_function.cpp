@@ -76,8 +76,7 @@ AttackRise measureAttack(const BandEnvelopes& env, size_t k, double rate, const 
         a.riseDb += bandWeight(b, c) * a.bandRiseDb[b];
         if (early > before) a.bandAdded[b] = std::pow(10.0, early / 10.0) - std::pow(10.0, before / 10.0);
         if (peak > before) a.bandPeakAdded[b] = std::pow(10.0, peak / 10.0) - std::pow(10.0, before / 10.0);
-        if ((b == kLowBand || b == kMidBand) && peak > before)
-            added += std::pow(10.0, peak / 10.0) - std::pow(10.0, before / 10.0);
+        if (b == kLowBand || b == kMidBand) added += a.bandPeakAdded[b];
     }
     if (added > 0.0) a.addedCoreDb = static_cast<float>(10.0 * std::log10(added));
     return a;
