@@ -47,9 +47,10 @@ bool checkOutputs(const std::vector<std::string>& takes, bool takesAreFiles, con
         const Named& other = at->second;
         if (other.input && n.input) return true;  // a take given twice is rendered twice, to one name (below)
         if (other.input) {
-            error = n.what + " " + n.path + " of " + takes[n.take] + " is " +
-                    (other.take == SIZE_MAX ? "the plug-in file " : "the take ") + other.path +
-                    ": refusing to overwrite it";
+            const std::string what = other.take == SIZE_MAX ? "the plug-in file " + other.path
+                                     : other.take == n.take ? std::string("the take itself")
+                                                            : "the take " + other.path;
+            error = n.what + " " + n.path + " of " + takes[n.take] + " is " + what + ": refusing to overwrite it";
         } else if (other.take == n.take) {
             error = other.what + " and " + n.what + " of " + takes[n.take] + " are the same file " + n.path;
         } else {
