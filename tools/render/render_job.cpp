@@ -127,9 +127,29 @@ public:
         }
     }
 
+    // The renderer has processed `frames` (INT64_MAX: it wants no more).
+    void processed(int64_t frames) {
+        processed_.store(frames, std::memory_order_release);
+        processed_.notify_all();
+    }
+    // The reader's side: waits until frame `at` is at most `ahead` frames past
+    // what the renderer has processed, so that a fast reader does not hold the
+    // whole take in memory.
+    void awaitRoom(int64_t at, int64_t ahead) {
+        for (;;) {
+            const int64_t v = processed_.load(std::memory_order_acquire);
+            if (at - ahead <= v) return;
+            processed_.wait(v, std::memory_order_acquire);
+        }
+    }
+
 private:
     std::atomic<int64_t> state_{0};
+    std::atomic<int64_t> processed_{0};
 };
+
+// How far the reader may run ahead of the plug-in: enough to keep both busy.
+constexpr int64_t kReadAhead = 32 * SampleChunks::kChunkFrames;
 
 // The take's samples as the plug-in reads them, block by block: from a take
 // already in memory, or from the chunks the reader fills while it renders.
@@ -177,6 +197,8 @@ TakeResult renderTake(const PluginModule& module, const PluginSetup& setup, cons
         int64_t at = 0;
         try {
             while (!stop.load(std::memory_order_relaxed)) {
+                arrival.awaitRoom(at, kReadAhead);
+                if (stop.load(std::memory_order_relaxed)) break;
                 float* c1 = channel1.room(at);
                 if (!c1) {
                     readError = "longer than " + std::to_string(SampleChunks::kMaxFrames) +
@@ -198,6 +220,7 @@ TakeResult renderTake(const PluginModule& module, const PluginSetup& setup, cons
     TakeResult r = renderArriving(module, setup, options, take, samples, reader->frames(), arrival, readError,
                                   outputsFor(options, path), progress);
     stop = true;
+    arrival.processed(INT64_MAX);
     reading.join();
     r.readSeconds = readSeconds;
     r.totalSeconds = since(t0);
@@ -262,6 +285,12 @@ TakeResult renderArriving(const PluginModule& module, const PluginSetup& setup, 
                      "; teach it with --calibrate SECONDS or switch it off with --set \"Auto Input=Off\"\n";
     }
 
+    // The channel the plug-in listens to (input 2 when it swaps its inputs)
+    // is the one the note stages read; of the other only what the plug-in has
+    // yet to process is kept. Nothing the renderer does later moves the switch.
+    const bool swapped = setup.swap >= 0 && plugin->getParameter(setup.swap) > 0.5f;
+    SampleChunks* unread = samples.chunks[0] && samples.stereo ? samples.chunks[swapped ? 0 : 1] : nullptr;
+
     // Stream the take as it arrives, in whole blocks; a block is cut where
     // calibration ends so that Auto Input goes off at exactly that sample.
     int64_t reported = 0;
@@ -274,6 +303,8 @@ TakeResult renderArriving(const PluginModule& module, const PluginSetup& setup, 
         plugin->process(samples.block(0, pos, n), samples.stereo ? samples.block(1, pos, n) : nullptr,
                         static_cast<int32_t>(n));
         pos += n;
+        if (unread) unread->release(pos);
+        arrival.processed(pos);
         if (pos == calibrateEnd) plugin->setParameter(setup.autoInput, 0.0f);
         if (progress && pos - reported >= 65536) {
             progress->framesDone += pos - reported;
@@ -296,9 +327,11 @@ TakeResult renderArriving(const PluginModule& module, const PluginSetup& setup, 
     }
     r.takeSeconds = frames / take.sampleRate;
 
-    // What the plug-in read: input 2 when it swaps its inputs. Only that
-    // channel is kept for the note stages and the plot.
-    const bool swapped = setup.swap >= 0 && plugin->getParameter(setup.swap) > 0.5f;
+    // What the plug-in read, as one piece for the note stages and the plot.
+    if (swapped != (setup.swap >= 0 && plugin->getParameter(setup.swap) > 0.5f)) {
+        r.error = take.name + ": the plug-in switched Swap L & R during the take";
+        return r;
+    }
     if (samples.chunks[0]) {
         const int keep = swapped && samples.stereo ? 1 : 0;
         samples.chunks[1 - keep]->clear();

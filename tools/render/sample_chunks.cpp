@@ -1,15 +1,27 @@
 #include "tools/render/sample_chunks.h"
 
 #include <algorithm>
+#include <new>
+
+#include "tools/render/system.h"
 
 namespace render {
+
+namespace {
+constexpr size_t kChunkBytes = static_cast<size_t>(SampleChunks::kChunkFrames) * sizeof(float);
+}
+
+void SampleChunks::FreePages::operator()(float* p) const { freePages(p, kChunkBytes); }
 
 SampleChunks::SampleChunks() : chunks_(static_cast<size_t>(kMaxFrames / kChunkFrames)) {}
 
 float* SampleChunks::room(int64_t at) {
     if (at < 0 || at >= kMaxFrames) return nullptr;
     auto& chunk = chunks_[static_cast<size_t>(at / kChunkFrames)];
-    if (!chunk) chunk = std::make_unique<float[]>(static_cast<size_t>(kChunkFrames));
+    if (!chunk) {
+        chunk.reset(static_cast<float*>(allocatePages(kChunkBytes)));
+        if (!chunk) throw std::bad_alloc();
+    }
     return chunk.get() + (at & (kChunkFrames - 1));
 }
 
@@ -38,6 +50,12 @@ std::vector<float> SampleChunks::gather(int64_t count) {
         chunks_[k].reset();
     }
     return out;
+}
+
+void SampleChunks::release(int64_t end) {
+    const size_t whole = static_cast<size_t>(std::clamp<int64_t>(end, 0, kMaxFrames) / kChunkFrames);
+    for (size_t k = released_; k < std::min(whole, chunks_.size()); ++k) chunks_[k].reset();
+    released_ = std::max(released_, whole);
 }
 
 }  // namespace render

@@ -28,10 +28,17 @@ public:
     // The first `count` frames as one vector; the chunks are freed as they are
     // copied, so the channel is never held twice.
     std::vector<float> gather(int64_t count);
+    // Frees the chunks wholly before frame `end`: what no one will read again.
+    // (The writer is past them; only their own slots of the table change.)
+    void release(int64_t end);
     void clear() { chunks_.clear(); }
 
 private:
-    std::vector<std::unique_ptr<float[]>> chunks_;
+    struct FreePages {
+        void operator()(float* p) const;
+    };
+    std::vector<std::unique_ptr<float[], FreePages>> chunks_;
+    size_t released_ = 0;  // chunks before this one are freed
 };
 
 }  // namespace render

@@ -56,6 +56,12 @@ std::FILE* createNewFile(const std::string& path, std::string& error);
 // file, links included. False when the path names nothing.
 bool fileIdentity(const std::string& path, std::string& identity);
 
+// Memory straight from the system, given back to it whole when freed (the
+// take's sample chunks: a heap would keep the pages of freed chunks). Null
+// when there is no memory.
+void* allocatePages(size_t bytes);
+void freePages(void* pages, size_t bytes);
+
 // From now on an interrupt (SIGINT, SIGTERM, SIGHUP; Ctrl+C or closing the
 // console on Windows) first runs `cleanup` on an ordinary thread, then ends
 // the process as the interrupt would have. Call before starting any thread.

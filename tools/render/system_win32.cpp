@@ -113,6 +113,12 @@ bool fileIdentity(const std::string& path, std::string& identity) {
     return true;
 }
 
+void* allocatePages(size_t bytes) { return VirtualAlloc(nullptr, bytes, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE); }
+
+void freePages(void* pages, size_t) {
+    if (pages) VirtualFree(pages, 0, MEM_RELEASE);
+}
+
 namespace {
 
 void (*interruptCleanup)() = nullptr;
