@@ -303,8 +303,11 @@ TakeResult renderArriving(const PluginModule& module, const PluginSetup& setup, 
         plugin->process(samples.block(0, pos, n), samples.stereo ? samples.block(1, pos, n) : nullptr,
                         static_cast<int32_t>(n));
         pos += n;
-        if (unread) unread->release(pos);
-        arrival.processed(pos);
+        if ((pos - n) / SampleChunks::kChunkFrames != pos / SampleChunks::kChunkFrames) {
+            // A chunk is done with: the unread channel's can go, the reader may go on.
+            if (unread) unread->release(pos);
+            arrival.processed(pos);
+        }
         if (pos == calibrateEnd) plugin->setParameter(setup.autoInput, 0.0f);
         if (progress && pos - reported >= 65536) {
             progress->framesDone += pos - reported;
