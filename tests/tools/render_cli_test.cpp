@@ -423,19 +423,38 @@ TEST_F(Workspace, PluginNameIsAPathInTheCurrentFolder) {
 TEST_F(Workspace, AFifoOutputIsWrittenIntoNotReplaced) {
     writeTake("take.wav", 3.0);
     ASSERT_EQ(mkfifo(path("out.fifo").c_str(), 0600), 0);
-    // The reader gives up after a while if the FIFO was replaced under it.
-    const Result r = run({"--quiet", "-o", "out.fifo", "take.wav"},
-                         "(timeout 20 cat out.fifo > got.mid &) ;");
+    // Reads what comes through the FIFO until the writer closes it; gives up
+    // after a while if the FIFO was replaced and no writer ever comes.
+    std::string got;
+    std::thread reader([&] {
+        const int fd = open(path("out.fifo").c_str(), O_RDONLY | O_NONBLOCK);
+        if (fd < 0) return;
+        char buf[4096];
+        bool data = false;
+        for (int waited = 0; waited < 2000;) {
+            const ssize_t n = read(fd, buf, sizeof buf);
+            if (n > 0) {
+                got.append(buf, static_cast<size_t>(n));
+                data = true;
+            } else if (n == 0 && data) {
+                break;  // the writer closed it
+            } else {
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                ++waited;
+            }
+        }
+        close(fd);
+    });
+    const Result r = run({"--quiet", "-o", "out.fifo", "take.wav"});
+    reader.join();
     EXPECT_EQ(r.status, 0) << r.err;
     struct stat st {};
     ASSERT_EQ(lstat(path("out.fifo").c_str(), &st), 0);
     EXPECT_TRUE(S_ISFIFO(st.st_mode));
-    for (int i = 0; i < 200 && slurp(dir / "got.mid").size() < 14; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
     SmfFile f;
     std::string error;
-    EXPECT_TRUE(readSmf(slurp(dir / "got.mid"), f, error)) << error;
+    EXPECT_TRUE(readSmf(got, f, error)) << error;
+    EXPECT_FALSE(f.events.empty());
 }
 
 // A FIFO (or a device, a socket) as a take is refused at once instead of
