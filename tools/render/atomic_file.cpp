@@ -16,9 +16,9 @@ std::atomic<int> tempCounter{0};
 }
 
 std::string temporaryNameBeside(const std::string& path) {
-    const std::filesystem::path target(path);
-    const std::string name = ".part-" + std::to_string(processId()) + "-" + std::to_string(tempCounter++);
-    return (target.parent_path() / name).string();
+    const size_t slash = path.find_last_of("/\\");
+    const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    return folder + ".part-" + std::to_string(processId()) + "-" + std::to_string(tempCounter++);
 }
 
 AtomicFile::AtomicFile(std::string path) : path_(std::move(path)) {}

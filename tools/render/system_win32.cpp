@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "tools/render/system.h"
@@ -31,6 +32,11 @@ std::string narrow(const std::wstring& w) {
     if (!s.empty()) s.pop_back();
     return s;
 }
+
+// File names as the rest of the renderer's file code reads them (through
+// std::filesystem, in the code page the command line came in), so that a file
+// made here is the one renamed, removed or compared there.
+std::wstring nativePath(const std::string& path) { return std::filesystem::path(path).wstring(); }
 
 }  // namespace
 
@@ -76,7 +82,7 @@ std::string makePrivateFolder(const std::string& parent, const std::string& pref
     for (int attempt = 0; attempt < 100; ++attempt) {
         const std::string path = base + prefix + std::to_string(_getpid()) + "-" +
                                  std::to_string(GetTickCount() ^ (counter++ * 2654435761u));
-        if (CreateDirectoryW(widen(path).c_str(), nullptr)) return path;
+        if (CreateDirectoryW(nativePath(path).c_str(), nullptr)) return path;
         if (GetLastError() != ERROR_ALREADY_EXISTS) break;
     }
     error = "cannot make a private folder in " + parent + " (Windows error " + std::to_string(GetLastError()) + ")";
@@ -84,7 +90,7 @@ std::string makePrivateFolder(const std::string& parent, const std::string& pref
 }
 
 std::FILE* createNewFile(const std::string& path, std::string& error) {
-    const int fd = _wopen(widen(path).c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT,
+    const int fd = _wopen(nativePath(path).c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT,
                           _S_IREAD | _S_IWRITE);
     if (fd < 0) {
         error = std::strerror(errno);
@@ -94,14 +100,14 @@ std::FILE* createNewFile(const std::string& path, std::string& error) {
     if (!file) {
         error = std::strerror(errno);
         _close(fd);
-        _wunlink(widen(path).c_str());
+        _wunlink(nativePath(path).c_str());
     }
     return file;
 }
 
 bool fileIdentity(const std::string& path, std::string& identity) {
     // FILE_FLAG_BACKUP_SEMANTICS opens folders too; no access is asked for.
-    HANDLE h = CreateFileW(widen(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+    HANDLE h = CreateFileW(nativePath(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (h == INVALID_HANDLE_VALUE) return false;
     BY_HANDLE_FILE_INFORMATION info{};
