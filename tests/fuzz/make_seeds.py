@@ -217,7 +217,62 @@ def header_only_lists():
     s.write("fuzz_events", "wrong_sizes_and_negative_counts")
 
 
+def wav(fmt, channels, rate, bits, frames, extensible=False, extra_chunks=b"", data_size=None):
+    """A RIFF/WAVE file with samples that use every bit of their width."""
+    width = bits // 8
+    data = bytes((i * 37 + 11) & 0xFF for i in range(frames * channels * width))
+    if extensible:
+        body = struct.pack("<HHIIHH", 0xFFFE, channels, rate, rate * channels * width, channels * width, bits)
+        body += struct.pack("<HHI", 22, bits, 3 if channels == 2 else 4) + struct.pack("<H", fmt) + bytes(14)
+    else:
+        body = struct.pack("<HHIIHH", fmt, channels, rate, rate * channels * width, channels * width, bits)
+    chunks = b"fmt " + struct.pack("<I", len(body)) + body + extra_chunks
+    chunks += b"data" + struct.pack("<I", len(data) if data_size is None else data_size) + data
+    return b"RIFF" + struct.pack("<I", 4 + len(chunks)) + b"WAVE" + chunks
+
+
+def wav_reader_seeds():
+    """Raw files, not FuzzedDataProvider values: the target reads the bytes."""
+    folder = os.path.join(HERE, "corpus", "fuzz_wav_reader")
+    os.makedirs(folder, exist_ok=True)
+    seeds = {
+        "pcm16_mono": wav(1, 1, 44100, 16, 64),
+        "pcm24_stereo": wav(1, 2, 48000, 24, 32),
+        "pcm8_three_channels": wav(1, 3, 8000, 8, 40),
+        "pcm32_stereo": wav(1, 2, 96000, 32, 16),
+        "float32_mono": wav(3, 1, 44100, 32, 32),
+        "float64_stereo": wav(3, 2, 44100, 64, 8),
+        "extensible_pcm24": wav(1, 2, 44100, 24, 16, extensible=True),
+        "list_chunk_with_odd_size": wav(1, 1, 22050, 16, 20, extra_chunks=b"LIST" + struct.pack("<I", 5) + b"abcde\0"),
+        "data_size_claims_more": wav(1, 2, 44100, 16, 10, data_size=0xFFFFFFF0),
+    }
+    for name, data in seeds.items():
+        with open(os.path.join(folder, name), "wb") as f:
+            f.write(data)
+
+
+def midi_writer_seeds():
+    # The order fuzz_midi_writer asks: rate index, tempo, automatic resolution,
+    # a note count, then per note: near or far, on, long or short, length,
+    # note, velocity, channel.
+    s = Seed()
+    s.range(0, 6, 2)             # 44.1 kHz
+    s.range(0, 2**64 - 1, 0)     # the slowest tempo: the most ticks per second
+    s.boolean(True)
+    s.range(0, 64, 3)
+    for on, length in ((0, 2205), (2**28 - 1, 2205), (2**32, 100)):
+        s.boolean(False)
+        s.range(0, 2**32, on)
+        s.boolean(True)
+        s.range(0, 5000, min(length, 5000))
+        for b in (38, 100, 0):
+            s.range(0, 255, b)
+    s.write("fuzz_midi_writer", "notes_past_one_delta_time")
+
+
 if __name__ == "__main__":
+    wav_reader_seeds()
+    midi_writer_seeds()
     strokes_with_bad_samples()
     auto_input_learning()
     wild_parameters_between_strokes()

@@ -157,7 +157,7 @@ TEST(AtomicFileTest, ReplacesOnlyOnCommit) {
     {
         AtomicFile abandoned(target);
         ASSERT_TRUE(abandoned.open(error)) << error;
-        abandoned.out() << "half of a new file";
+        abandoned.write("half of a new file");
         EXPECT_EQ(slurp(target), "old");
     }
     EXPECT_EQ(slurp(target), "old");

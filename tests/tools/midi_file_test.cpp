@@ -113,3 +113,54 @@ TEST(MidiFile, NoNotesStillMakesAValidFile) {
     EXPECT_TRUE(f.events.empty());
     EXPECT_TRUE(f.endOfTrackSeen);
 }
+
+// A delta time holds at most 28 bits (four bytes). Longer silences are bridged
+// with events that carry no note, so the file stays valid and every note keeps
+// its exact tick; the independent reader refuses longer delta times.
+TEST(MidiFile, SilencesLongerThanOneDeltaTimeStayValid) {
+    constexpr int64_t kMaxDelta = 0x0FFFFFFF;
+    struct Case {
+        double rate, tempo;
+        int ppq;
+        std::vector<int64_t> onsets;  // samples
+    } cases[] = {
+        // At 44.1 kHz and 120 bpm a tick is a sample: gaps right at the limit.
+        {44100, 120, 0, {kMaxDelta}},
+        {44100, 120, 0, {kMaxDelta + 1}},
+        {44100, 120, 0, {10, 10 + kMaxDelta, 10 + 3 * kMaxDelta + 2}},
+        {44100, 120, 0, {int64_t{6150} * 44100}},           // about 6150 s at the defaults
+        {44100, 999, 32767, {int64_t{600} * 44100}},        // 600 s at the finest resolution and fastest tempo
+        {44100, 999, 32767, {0, int64_t{7200} * 44100}},    // two hours
+    };
+    for (const Case& c : cases) {
+        NoteList notes;
+        for (const int64_t t : c.onsets) notes.push_back(note(t, t + 2205, 38, 100));
+        MidiFileSettings settings;
+        settings.tempoBpm = c.tempo;
+        settings.ticksPerQuarter = c.ppq;
+        const std::string bytes = midiFileBytes(notes, c.rate, settings, "take");
+        SmfFile f;
+        std::string error;
+        ASSERT_TRUE(readSmf(bytes, f, error)) << error << " at " << c.onsets.back();
+        ASSERT_EQ(f.events.size(), notes.size() * 2);
+        EXPECT_TRUE(f.endOfTrackSeen);
+        const int ppq = c.ppq ? c.ppq : automaticTicksPerQuarter(c.rate, c.tempo);
+        const uint32_t us = microsecondsPerQuarter(c.tempo);
+        for (size_t i = 0; i < notes.size(); ++i) {
+            EXPECT_EQ(f.events[2 * i].tick, tickOfSample(notes[i].on, c.rate, us, ppq)) << c.onsets.back();
+            EXPECT_EQ(f.events[2 * i + 1].tick, tickOfSample(notes[i].off, c.rate, us, ppq)) << c.onsets.back();
+        }
+    }
+}
+
+// Data bytes have seven bits: a note number or velocity above 127 (or a
+// note-on of velocity 0, which means a note-off) never reaches the file.
+TEST(MidiFile, DataBytesStaySevenBits) {
+    const NoteList notes = {note(0, 10, 200, 255), note(20, 30, 38, 0)};
+    const SmfFile f = readBack(midiFileBytes(notes, 44100, MidiFileSettings{}, "take"));
+    ASSERT_EQ(f.events.size(), 4u);
+    EXPECT_EQ(f.events[0].note, 127);
+    EXPECT_EQ(f.events[0].velocity, 127);
+    EXPECT_TRUE(f.events[2].on);
+    EXPECT_EQ(f.events[2].velocity, 1);
+}

@@ -12,7 +12,18 @@
 #include <regex>
 #include <sstream>
 
+#include <csignal>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#if __has_include(<sndfile.h>)
+#include <sndfile.h>
+#define HAVE_SNDFILE 1
+#endif
 
 #include "smf_reader.h"
 #include "tools/render/audio_file.h"
@@ -51,9 +62,11 @@ struct Workspace : ::testing::Test {
     void TearDown() override { fs::remove_all(dir); }
     std::string path(const std::string& name) const { return (dir / name).string(); }
 
-    Result run(const std::vector<std::string>& args) const {
+    // `shell` goes before the program in the same shell command (limits,
+    // variables, a timeout).
+    Result run(const std::vector<std::string>& args, const std::string& shell = "") const {
         // The program's temporary files go to the workspace too.
-        std::string cmd = "cd " + quote(dir.string()) + " && TMPDIR=" + quote(dir.string()) + " " +
+        std::string cmd = "cd " + quote(dir.string()) + " && " + shell + " env TMPDIR=" + quote(dir.string()) + " " +
                           quote(TAMBORIX_RENDER_PATH);
         for (const auto& a : args) cmd += " " + quote(a);
         cmd += " >" + quote(path("stdout.txt")) + " 2>" + quote(path("stderr.txt"));
@@ -319,4 +332,266 @@ TEST_F(Workspace, DemoChecksItself) {
     EXPECT_LE(std::stod(m[2]), 3.0);
     EXPECT_EQ(slurp(dir / "demo.png").substr(1, 3), "PNG");
     EXPECT_EQ(slurp(dir / "demo.json").rfind("{\n  \"take\": \"demo\"", 0), 0u);
+}
+
+namespace {
+
+bool onlyOneLine(const std::string& s) { return std::count(s.begin(), s.end(), '\n') == 1; }
+
+std::vector<std::string> leftovers(const fs::path& dir) {
+    std::vector<std::string> found;
+    for (const auto& entry : fs::recursive_directory_iterator(dir)) {
+        const std::string name = entry.path().filename().string();
+        if (name.find(".part-") != std::string::npos || name.rfind("tamborix-render-", 0) == 0)
+            found.push_back(entry.path().string());
+    }
+    return found;
+}
+
+}  // namespace
+
+// A take is never overwritten by an output of its own run, however the names
+// are spelled (a link, a hard link, another path to it), and no two outputs of
+// a run may be one file: refused before any work, naming both.
+TEST_F(Workspace, OutputsThatAreTakesOrEachOtherAreRefused) {
+    writeTake("s.wav", 2.0);
+    fs::create_directories(dir / "a");
+    fs::create_directories(dir / "b");
+    fs::create_directories(dir / "out");
+    writeTake("a/t.wav", 2.0);
+    fs::copy_file(dir / "a/t.wav", dir / "t.wav");
+    fs::copy_file(dir / "a/t.wav", dir / "t.flac");  // libsndfile reads a file by its contents
+    fs::copy_file(dir / "a/t.wav", dir / "b/t.flac");
+    fs::create_symlink("s.wav", dir / "link.wav");
+    fs::create_hard_link(dir / "s.wav", dir / "hard.wav");
+    const std::string take = slurp(dir / "s.wav");
+    struct Case {
+        std::vector<std::string> args;
+        std::vector<std::string> named;  // what the message names
+    } cases[] = {
+        {{"-o", "s.wav", "s.wav"}, {"s.wav"}},
+        {{"--csv", "s.wav", "s.wav"}, {"--csv", "s.wav"}},
+        {{"--json", "./s.wav", "s.wav"}, {"--json", "s.wav"}},
+        {{"--plot", "link.wav", "s.wav"}, {"link.wav", "s.wav"}},
+        {{"--events", "hard.wav", "s.wav"}, {"hard.wav", "s.wav"}},
+        {{"--automation", "../" + dir.filename().string() + "/s.wav", "s.wav"}, {"s.wav"}},
+        {{"--csv", "%.wav", "s.wav", "t.wav"}, {"s.wav"}},
+        {{"-o", "x.mid", "--csv", "x.mid", "s.wav"}, {"MIDI file", "--csv", "x.mid"}},
+        {{"-j", "2", "t.wav", "t.flac"}, {"t.wav", "t.flac", "t.mid"}},
+        {{"--csv", "out/%.csv", "a/t.wav", "b/t.flac"}, {"a/t.wav", "b/t.flac", "out/t.csv"}},
+        {{"s.wav", "s.wav"}, {"s.wav", "s.mid"}},
+    };
+    for (const Case& c : cases) {
+        const Result r = run(c.args);
+        std::string line;
+        for (const auto& a : c.args) line += a + " ";
+        EXPECT_EQ(r.status, 2) << line << "\n" << r.err;
+        EXPECT_TRUE(onlyOneLine(r.err)) << line << "\n" << r.err;
+        for (const std::string& n : c.named) EXPECT_NE(r.err.find(n), std::string::npos) << line << "\n" << r.err;
+        EXPECT_EQ(slurp(dir / "s.wav"), take) << line;
+        EXPECT_TRUE(fs::is_symlink(dir / "link.wav")) << line;
+        for (const char* none : {"s.mid", "t.mid", "x.mid", "a/t.mid", "b/t.mid", "out/t.csv"})
+            EXPECT_FALSE(fs::exists(dir / none)) << line << ": " << none;
+    }
+    // Devices take any number of outputs.
+    const Result r = run({"--quiet", "--csv", "/dev/null", "--json", "/dev/null", "s.wav"});
+    EXPECT_EQ(r.status, 0) << r.err;
+}
+
+// --plugin names a file: "name.so" is the one in the current folder, never a
+// search of the library path; an empty name is a mistake, not the default.
+TEST_F(Workspace, PluginNameIsAPathInTheCurrentFolder) {
+    writeTake("take.wav", 2.0);
+    fs::copy_file(TAMBORIX_PLUGIN_PATH, dir / "plug.so");
+    fs::create_directories(dir / "lib");
+    fs::copy_file(FAKE_PLUGIN_NO_ENTRY, dir / "lib/plug.so");
+    const std::string libraryPath = "LD_LIBRARY_PATH=" + quote(path("lib"));
+    Result r = run({"--list-params", "--plugin", "plug.so"}, libraryPath);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("Hit Note"), std::string::npos) << r.out;
+    r = run({"--quiet", "--plugin", "plug.so", "take.wav"}, libraryPath);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(fs::exists(dir / "take.mid"));
+    r = run({"--plugin", "", "take.wav"});
+    EXPECT_EQ(r.status, 2) << r.err;
+    EXPECT_NE(r.err.find("--plugin"), std::string::npos) << r.err;
+    EXPECT_TRUE(onlyOneLine(r.err)) << r.err;
+}
+
+// An output that is a FIFO (or a device) is written into as it is; renaming
+// over it would replace it with a regular file.
+TEST_F(Workspace, AFifoOutputIsWrittenIntoNotReplaced) {
+    writeTake("take.wav", 3.0);
+    ASSERT_EQ(mkfifo(path("out.fifo").c_str(), 0600), 0);
+    // Reads what comes through the FIFO until the writer closes it; gives up
+    // after a while if the FIFO was replaced and no writer ever comes.
+    std::string got;
+    std::thread reader([&] {
+        const int fd = open(path("out.fifo").c_str(), O_RDONLY | O_NONBLOCK);
+        if (fd < 0) return;
+        char buf[4096];
+        bool data = false;
+        for (int waited = 0; waited < 2000;) {
+            const ssize_t n = read(fd, buf, sizeof buf);
+            if (n > 0) {
+                got.append(buf, static_cast<size_t>(n));
+                data = true;
+            } else if (n == 0 && data) {
+                break;  // the writer closed it
+            } else {
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                ++waited;
+            }
+        }
+        close(fd);
+    });
+    const Result r = run({"--quiet", "-o", "out.fifo", "take.wav"});
+    reader.join();
+    EXPECT_EQ(r.status, 0) << r.err;
+    struct stat st {};
+    ASSERT_EQ(lstat(path("out.fifo").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    SmfFile f;
+    std::string error;
+    EXPECT_TRUE(readSmf(got, f, error)) << error;
+    EXPECT_FALSE(f.events.empty());
+}
+
+// A FIFO (or a device, a socket) as a take is refused at once instead of
+// blocking for ever; the other takes are still rendered.
+TEST_F(Workspace, AFifoTakeIsRefusedAtOnce) {
+    writeTake("take.wav", 2.0);
+    ASSERT_EQ(mkfifo(path("pipe.fifo").c_str(), 0600), 0);
+    const Result r = run({"--quiet", "pipe.fifo", "take.wav"}, "timeout 60");
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.err.find("pipe.fifo: not a regular file"), std::string::npos) << r.err;
+    EXPECT_TRUE(onlyOneLine(r.err)) << r.err;
+    EXPECT_TRUE(fs::exists(dir / "take.mid"));
+}
+
+#ifdef HAVE_SNDFILE
+// A FLAC file whose header claims 2^34 frames: nothing is sized from the
+// claim, so the batch goes on and every take is written.
+TEST_F(Workspace, AHeaderClaimingBillionsOfFramesSizesNothing) {
+    const DemoTake demo = writeTake("take.wav", 2.0);
+    SF_INFO info{};
+    info.samplerate = 44100;
+    info.channels = 1;
+    info.format = SF_FORMAT_FLAC | SF_FORMAT_PCM_16;
+    SNDFILE* f = sf_open(path("claims.flac").c_str(), SFM_WRITE, &info);
+    ASSERT_NE(f, nullptr) << sf_strerror(nullptr);
+    sf_writef_float(f, demo.take.channel1.data(), demo.take.frames());
+    sf_close(f);
+    // STREAMINFO: "fLaC", a 4-byte block header, 10 bytes of block and frame
+    // sizes, then 20 bits of rate, 3 of channels, 5 of bits per sample and 36
+    // of total samples.
+    fs::copy_file(dir / "claims.flac", dir / "plain.flac");
+    std::string bytes = slurp(dir / "claims.flac");
+    ASSERT_EQ(bytes.substr(0, 4), "fLaC");
+    const uint64_t claimed = uint64_t{1} << 34;
+    uint64_t word = 0;
+    for (int i = 0; i < 8; ++i) word = word << 8 | static_cast<unsigned char>(bytes[18 + i]);
+    word = (word & ~((uint64_t{1} << 36) - 1)) | claimed;
+    for (int i = 7; i >= 0; --i, word >>= 8) bytes[18 + i] = static_cast<char>(word & 0xFF);
+    std::ofstream(path("claims.flac"), std::ios::binary) << bytes;
+
+    const Result r = run({"--quiet", "-j", "2", "claims.flac", "plain.flac", "take.wav"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(fs::exists(dir / "take.mid"));
+    // The claim is a lie; the file's data decides how long the take is.
+    const auto claims = notesOf(readMidi(path("claims.mid")), 44100);
+    const auto plain = notesOf(readMidi(path("plain.mid")), 44100);
+    ASSERT_EQ(claims.size(), plain.size());
+    EXPECT_FALSE(plain.empty());
+    for (size_t i = 0; i < plain.size(); ++i) {
+        EXPECT_EQ(claims[i].on, plain[i].on) << i;
+        EXPECT_EQ(claims[i].velocity, plain[i].velocity) << i;
+    }
+}
+#endif
+
+// Ctrl+C or a kill during a batch: the private folder of plug-in copies and
+// the output being written are removed before the process ends by the signal.
+TEST_F(Workspace, AnInterruptedBatchLeavesNothingBehind) {
+    writeTake("a.wav", 2.0, 21);
+    writeTake("b.wav", 2.0, 22);
+    const fs::path tmp = dir / "tmp";
+    for (const int signal : {SIGINT, SIGTERM}) {
+        fs::remove_all(tmp);
+        fs::create_directories(tmp);
+        fs::remove(dir / "a.csv");
+        // a.csv is a FIFO no one reads: the run stops there with a.mid written
+        // to its temporary file and the copies in place.
+        ASSERT_EQ(mkfifo(path("a.csv").c_str(), 0600), 0);
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            if (chdir(dir.c_str()) != 0) _exit(127);
+            const int out = open("stderr.txt", O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            dup2(out, 1);
+            dup2(out, 2);
+            setenv("TMPDIR", tmp.c_str(), 1);
+            execl(TAMBORIX_RENDER_PATH, TAMBORIX_RENDER_PATH, "-j", "2", "--quiet", "--csv", "%.csv", "a.wav", "b.wav",
+                  static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        bool waiting = false;
+        fs::path folder;
+        for (int i = 0; i < 400 && !waiting; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+            folder.clear();
+            for (const auto& e : fs::directory_iterator(tmp)) folder = e.path();
+            bool part = false;
+            for (const auto& e : fs::directory_iterator(dir)) part |= e.path().filename().string().rfind(".part-", 0) == 0;
+            waiting = part && !folder.empty();
+        }
+        EXPECT_TRUE(waiting) << "the run never reached the FIFO\n" << slurp(dir / "stderr.txt");
+        if (waiting) {
+            struct stat st {};
+            ASSERT_EQ(lstat(folder.c_str(), &st), 0);
+            EXPECT_TRUE(S_ISDIR(st.st_mode));
+            EXPECT_EQ(st.st_mode & 0777, 0700u) << folder;
+            EXPECT_EQ(folder.filename().string().rfind("tamborix-render-", 0), 0u) << folder;
+        }
+        kill(pid, signal);
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+        EXPECT_TRUE(fs::is_empty(tmp)) << signal;
+        EXPECT_EQ(leftovers(dir), std::vector<std::string>{}) << signal;
+        EXPECT_FALSE(fs::exists(dir / "a.mid"));
+    }
+}
+
+// Smaller ways a run could go wrong: a long take name, an output that fails
+// after the MIDI file was ready, a temporary folder too small for the copies.
+TEST_F(Workspace, LongNamesLateFailuresAndATightTemporaryFolder) {
+    // A name as long as the system allows for the output itself.
+    const std::string longName(236, 'x');
+    writeTake(longName + ".wav", 2.0);
+    Result r = run({"--quiet", longName + ".wav"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(fs::exists(dir / (longName + ".mid")));
+
+    // The CSV cannot be written: the old MIDI file stays as it was.
+    writeTake("take.wav", 2.0);
+    std::ofstream(path("take.mid")) << "old";
+    r = run({"--quiet", "--csv", "no/such/folder/take.csv", "take.wav"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("no/such/folder/take.csv: cannot write"), std::string::npos) << r.err;
+    EXPECT_TRUE(onlyOneLine(r.err)) << r.err;
+    EXPECT_EQ(slurp(dir / "take.mid"), "old");
+    EXPECT_EQ(leftovers(dir), std::vector<std::string>{});
+
+    // No room for a 3 MB plug-in copy (files are limited to 1000 KB): the batch
+    // renders with fewer jobs and says why.
+    fs::remove(dir / "take.mid");
+    writeTake("other.wav", 2.0, 7);
+    r = run({"-j", "2", "take.wav", "other.wav"}, "trap '' XFSZ; ulimit -f 1000;");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("rendering with 1 parallel job instead of 2"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("File too large"), std::string::npos) << r.err;
+    EXPECT_TRUE(fs::exists(dir / "take.mid"));
+    EXPECT_TRUE(fs::exists(dir / "other.mid"));
+    EXPECT_EQ(leftovers(dir), std::vector<std::string>{});
 }

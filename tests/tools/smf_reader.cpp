@@ -24,9 +24,10 @@ struct Cursor {
         for (int i = 0; i < n; ++i) v = (v << 8) | static_cast<uint32_t>(byte());
         return v;
     }
+    // At most four bytes (28 bits), as the format allows.
     uint64_t varLen() {
         uint64_t v = 0;
-        for (int i = 0; i < 8; ++i) {
+        for (int i = 0; i < 4; ++i) {
             const int c = byte();
             v = (v << 7) | static_cast<uint64_t>(c & 0x7F);
             if (!(c & 0x80)) return v;
@@ -107,6 +108,10 @@ bool readSmf(const std::string& bytes, SmfFile& out, std::string& error) {
                 const int kind = status & 0xF0;
                 const int data1 = first;
                 const int data2 = (kind == 0xC0 || kind == 0xD0) ? 0 : c.byte();
+                if (data1 > 0x7F || data2 > 0x7F) {
+                    error = "data byte with its top bit set";
+                    return false;
+                }
                 if (kind == 0x80 || kind == 0x90) {
                     SmfNote n;
                     n.on = kind == 0x90 && data2 > 0;
@@ -119,7 +124,7 @@ bool readSmf(const std::string& bytes, SmfFile& out, std::string& error) {
             }
         }
         if (!c.ok) {
-            error = "track data ends inside an event";
+            error = "track data ends inside an event, or a delta time longer than four bytes";
             return false;
         }
         c.at = trackEnd;

@@ -1,6 +1,8 @@
 // An independent Standard MIDI File reader for the tests: written from the file
 // format, not from the renderer's writer. Handles formats 0 and 1, running
-// status, meta and system-exclusive events and tempo changes.
+// status, meta and system-exclusive events and tempo changes; strict where a
+// loose reader would hide a broken file (a delta time over four bytes, a data
+// byte with its top bit set).
 #pragma once
 
 #include <cstdint>

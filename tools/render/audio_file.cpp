@@ -2,17 +2,12 @@
 
 namespace render {
 
-void AudioFileReader::prepare(Take& take, const std::string& name, bool fill) const {
+void AudioFileReader::prepare(Take& take, const std::string& name) const {
     take.name = name;
     take.sampleRate = sampleRate_;
     take.fileChannels = channels_;
     take.channel1.clear();
     take.channel2.clear();
-    take.channel1.reserve(static_cast<size_t>(frames_));
-    if (channels_ > 1) take.channel2.reserve(static_cast<size_t>(frames_));
-    if (!fill) return;
-    take.channel1.resize(static_cast<size_t>(frames_), 0.0f);
-    if (channels_ > 1) take.channel2.resize(static_cast<size_t>(frames_), 0.0f);
 }
 
 namespace {
@@ -20,12 +15,18 @@ namespace {
 bool readWhole(std::unique_ptr<AudioFileReader> reader, const std::string& path, Take& take, std::string& error) {
     if (!reader) return false;
     reader->prepare(take, path);
+    // The take grows with what the file really holds, not with its header's claim.
+    constexpr int64_t kPiece = 1 << 16;
+    const bool stereo = reader->channels() > 1;
     int64_t at = 0;
-    while (at < reader->frames()) {
-        const int64_t got = reader->read(take, at, reader->frames() - at, error);
+    for (;;) {
+        take.channel1.resize(static_cast<size_t>(at + kPiece));
+        if (stereo) take.channel2.resize(static_cast<size_t>(at + kPiece));
+        const int64_t got = reader->read(take.channel1.data() + at, stereo ? take.channel2.data() + at : nullptr,
+                                         kPiece, error);
         if (got < 0) return false;
-        if (got == 0) break;
         at += got;
+        if (got == 0) break;
     }
     // A truncated file reads as far as its data goes.
     take.channel1.resize(static_cast<size_t>(at));

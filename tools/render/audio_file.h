@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <istream>
 #include <memory>
 #include <string>
 
@@ -11,21 +12,23 @@
 
 namespace render {
 
-// An open audio file, read piece by piece into a take's first two channels (so
-// that rendering can start while the rest of the file is still being read).
+// An open audio file, read piece by piece in file order (so that rendering can
+// start while the rest of the file is still being read).
 class AudioFileReader {
 public:
     virtual ~AudioFileReader() = default;
     double sampleRate() const { return sampleRate_; }
     int channels() const { return channels_; }
-    int64_t frames() const { return frames_; }  // as the header says
+    // As the header says: a claim that may be far off (a damaged or crafted
+    // file), for progress only; nothing is sized from it.
+    int64_t frames() const { return frames_; }
 
-    // Sets up the take (name, rate, channels) with room for frames() samples:
-    // filled with zeros, or only reserved (empty) for a reader that grows it.
-    void prepare(Take& take, const std::string& name, bool fill = true) const;
-    // Reads up to `count` frames into the take from `at` on; returns how many
-    // were read (0 at the end of the data) or -1 with a reason.
-    virtual int64_t read(Take& take, int64_t at, int64_t count, std::string& error) = 0;
+    // Sets up the take's name, rate and channel count; its samples empty.
+    void prepare(Take& take, const std::string& name) const;
+    // Reads up to `count` frames: the first channel into c1, the second (or
+    // zeros for a mono file) into c2 unless c2 is null. Returns how many were
+    // read (0 at the end of the data) or -1 with a reason.
+    virtual int64_t read(float* c1, float* c2, int64_t count, std::string& error) = 0;
 
 protected:
     double sampleRate_ = 0.0;
@@ -38,6 +41,9 @@ protected:
 std::unique_ptr<AudioFileReader> openAudioFile(const std::string& path, std::string& error);
 // The built-in RIFF/WAVE reader: 8/16/24/32-bit PCM and 32/64-bit float.
 std::unique_ptr<AudioFileReader> openWavFile(const std::string& path, std::string& error);
+// The same reader on bytes from a stream holding `fileBytes` bytes in all.
+std::unique_ptr<AudioFileReader> openWavStream(std::unique_ptr<std::istream> in, uintmax_t fileBytes,
+                                               std::string& error);
 
 // Whole files at once: the take gets the file's first two channels (the second
 // stays empty for a mono file).

@@ -1,5 +1,6 @@
 #include <sndfile.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <vector>
 
@@ -18,21 +19,18 @@ public:
     }
     ~SndfileReader() override { sf_close(file_); }
 
-    int64_t read(Take& take, int64_t at, int64_t count, std::string& error) override {
-        constexpr sf_count_t kChunk = 8192;
+    int64_t read(float* c1, float* c2, int64_t count, std::string& error) override {
         const size_t channels = static_cast<size_t>(channels_);
-        buffer_.resize(static_cast<size_t>(kChunk) * channels);
-        count = std::min<int64_t>(count, static_cast<int64_t>(take.channel1.size()) - at);
+        const sf_count_t chunk = std::max<sf_count_t>(1, 65536 / static_cast<sf_count_t>(channels));
+        buffer_.resize(static_cast<size_t>(chunk) * channels);
         int64_t done = 0;
         while (done < count) {
-            const sf_count_t got = sf_readf_float(file_, buffer_.data(), std::min<sf_count_t>(kChunk, count - done));
+            const sf_count_t got = sf_readf_float(file_, buffer_.data(), std::min<sf_count_t>(chunk, count - done));
             if (got <= 0) break;
-            float* c1 = take.channel1.data() + at + done;
-            float* c2 = channels > 1 ? take.channel2.data() + at + done : nullptr;
             for (sf_count_t i = 0; i < got; ++i) {
                 const float* frame = &buffer_[static_cast<size_t>(i) * channels];
-                c1[i] = frame[0];
-                if (c2) c2[i] = frame[1];
+                c1[done + i] = frame[0];
+                if (c2) c2[done + i] = channels > 1 ? frame[1] : 0.0f;
             }
             done += got;
         }
@@ -55,12 +53,15 @@ private:
 
 std::unique_ptr<AudioFileReader> openAudioFile(const std::string& path, std::string& error) {
     std::error_code ec;
-    if (!std::filesystem::exists(path, ec)) {
+    const auto status = std::filesystem::status(path, ec);
+    if (!std::filesystem::exists(status)) {
         error = "no such file";
         return nullptr;
     }
-    if (std::filesystem::is_directory(path, ec)) {
-        error = "is a folder, not an audio file";
+    if (!std::filesystem::is_regular_file(status)) {
+        // A FIFO would block the open until someone writes to it.
+        error = std::filesystem::is_directory(status) ? "is a folder, not an audio file"
+                                                      : "not a regular file (a device, FIFO or socket)";
         return nullptr;
     }
     SF_INFO info{};

@@ -1,8 +1,12 @@
 // tamborix-render: the command line around the render jobs.
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
+#include <exception>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -10,10 +14,12 @@
 #include "tools/render/audio_file.h"
 #include "tools/render/demo_take.h"
 #include "tools/render/options.h"
+#include "tools/render/output_check.h"
 #include "tools/render/refine_stage.h"
 #include "tools/render/render_job.h"
 #include "tools/render/self_check.h"
 #include "tools/render/system.h"
+#include "tools/render/temp_paths.h"
 #include "tools/render/vst_host.h"
 
 using namespace render;
@@ -61,30 +67,71 @@ std::unique_ptr<PluginModule> loadModule(const std::string& path, std::string& e
 
 // Instances in one process share the plug-in's process-wide state (its
 // crosstalk gate couples every instance of one module). Parallel takes must
-// not hear each other, so each extra worker loads its own copy of the file.
+// not hear each other, so each extra worker loads its own copy of the file,
+// made in a private folder of its own that is removed on every way out.
 class ModuleCopies {
 public:
     ~ModuleCopies() {
         std::error_code ec;
-        if (!folder_.empty()) std::filesystem::remove_all(folder_, ec);
+        if (folder_.empty()) return;
+        std::filesystem::remove_all(folder_, ec);
+        for (const std::string& c : copies_) forgetRecorded(c);
+        forgetRecorded(folder_);
     }
+    // Null with a reason when the copy cannot be made or loaded.
     std::unique_ptr<PluginModule> copy(const std::string& path, int worker, std::string& error) {
         std::error_code ec;
         if (folder_.empty()) {
-            folder_ = std::filesystem::temp_directory_path(ec) / ("tamborix-render-" + std::to_string(processId()));
-            std::filesystem::create_directories(folder_, ec);
+            const std::string parent = std::filesystem::temp_directory_path(ec).string();
+            if (ec) {
+                error = "no temporary folder for the parallel jobs' plug-in copies: " + ec.message();
+                return nullptr;
+            }
+            folder_ = createRecorded([&] { return makePrivateFolder(parent, "tamborix-render-", error); });
+            if (folder_.empty()) return nullptr;
         }
-        const auto target = folder_ / (std::to_string(worker) + "-" + std::filesystem::path(path).filename().string());
-        std::filesystem::copy_file(path, target, std::filesystem::copy_options::overwrite_existing, ec);
-        if (ec) {
-            error = "cannot copy the plug-in for a parallel job: " + ec.message();
+        const std::string target =
+            (std::filesystem::path(folder_) / (std::to_string(worker) + "-" + std::filesystem::path(path).filename().string()))
+                .string();
+        if (createRecorded([&] { return copyFile(path, target, error) ? target : std::string(); }).empty()) {
+            error = "cannot copy the plug-in to " + folder_ + " for a parallel job: " + error;
             return nullptr;
         }
-        return loadModule(target.string(), error);
+        copies_.push_back(target);
+        return loadModule(target, error);
     }
 
 private:
-    std::filesystem::path folder_;
+    // The copy is a new file (O_EXCL, no link followed), inside the folder.
+    static bool copyFile(const std::string& from, const std::string& to, std::string& error) {
+        std::ifstream in(std::filesystem::path(from), std::ios::binary);
+        if (!in) {
+            error = "cannot read " + from;
+            return false;
+        }
+        std::FILE* out = createNewFile(to, error);
+        if (!out) return false;
+        std::vector<char> buf(1 << 16);
+        bool good = true;
+        while (good && in) {
+            in.read(buf.data(), static_cast<std::streamsize>(buf.size()));
+            const auto n = static_cast<size_t>(in.gcount());
+            errno = 0;
+            if (n && std::fwrite(buf.data(), 1, n, out) != n) good = false;
+        }
+        if (std::fflush(out) != 0) good = false;
+        const int why = errno;
+        if (std::fclose(out) != 0) good = false;
+        if (!good || in.bad()) {
+            error = std::strerror(why ? why : EIO);
+            std::error_code ec;
+            std::filesystem::remove(to, ec);
+            return false;
+        }
+        return true;
+    }
+    std::string folder_;
+    std::vector<std::string> copies_;
 };
 
 class ProgressBar {
@@ -169,6 +216,8 @@ int runDemo(const PluginModule& module, const PluginSetup& baseSetup, Options op
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Before any thread starts: an interrupt removes the run's temporary files.
+    removeRecordedOnInterrupt();
     Options options;
     std::string error;
     if (!parseOptions(argc, argv, options, error)) return fail(error, kUsageError);
@@ -179,7 +228,23 @@ int main(int argc, char** argv) {
     if (options.stages.refine && !refinementAvailable())
         return fail("--refine on: this build has no refinement stage", kUsageError);
 
-    const std::string pluginPath = options.pluginPath.empty() ? defaultPluginPath() : options.pluginPath;
+    // A --plugin name is a file: made absolute, so that a bare "name.so" is
+    // the file in this folder and not a search of the library path.
+    std::string pluginPath = defaultPluginPath();
+    if (!options.pluginPath.empty()) {
+        std::error_code ec;
+        pluginPath = std::filesystem::absolute(options.pluginPath, ec).string();
+        if (ec) pluginPath = options.pluginPath;
+    }
+
+    if (!options.help && !options.listParams) {
+        std::vector<TakeOutputs> outputs;
+        for (const std::string& take : options.demo ? std::vector<std::string>{"demo"} : options.inputs)
+            outputs.push_back(outputsFor(options, take));
+        const std::vector<std::string> names = options.demo ? std::vector<std::string>{"the demo take"} : options.inputs;
+        if (!checkOutputs(names, !options.demo, outputs, pluginPath, error)) return fail(error, kUsageError);
+    }
+
     auto module = loadModule(pluginPath, error);
     if (!module) return fail(error);
 
@@ -203,7 +268,14 @@ int main(int argc, char** argv) {
     std::vector<std::unique_ptr<PluginModule>> modules;
     for (size_t w = 1; w < workers; ++w) {
         auto copy = copies.copy(pluginPath, static_cast<int>(w), error);
-        if (!copy) return fail(error);
+        if (!copy) {
+            // No room for another copy (a small temporary folder, say): fewer
+            // jobs still render every take.
+            if (!options.quiet)
+                std::fprintf(stderr, "tamborix-render: %s; rendering with %zu parallel job%s instead of %zu\n",
+                             error.c_str(), w, w == 1 ? "" : "s", workers);
+            break;
+        }
         modules.push_back(std::move(copy));
     }
 
@@ -212,7 +284,13 @@ int main(int argc, char** argv) {
     Progress progress;
     auto work = [&](const PluginModule& m) {
         for (size_t i; (i = next++) < takes;) {
-            results[i] = renderTake(m, setup, options, options.inputs[i], &progress);
+            try {
+                results[i] = renderTake(m, setup, options, options.inputs[i], &progress);
+            } catch (const std::exception& e) {
+                // One take that cannot be rendered fails alone.
+                results[i] = TakeResult{};
+                results[i].error = options.inputs[i] + ": cannot render it: " + e.what();
+            }
             ++progress.takesDone;
         }
     };

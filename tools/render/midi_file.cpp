@@ -23,6 +23,22 @@ void putVarLen(std::string& s, uint64_t v) {
     while (n) s.push_back(static_cast<char>(bytes[--n]));
 }
 
+// A delta time is a variable-length quantity of at most four bytes.
+constexpr uint64_t kMaxDelta = 0x0FFFFFFF;
+
+// The delta to `tick`; a longer gap than one delta can hold is bridged by
+// empty text events, which carry no note and which every reader skips.
+void putDeltaTo(std::string& track, int64_t& last, int64_t tick) {
+    uint64_t gap = static_cast<uint64_t>(std::max<int64_t>(tick - last, 0));
+    while (gap > kMaxDelta) {
+        putVarLen(track, kMaxDelta);
+        track += std::string("\xFF\x01\x00", 3);
+        gap -= kMaxDelta;
+    }
+    putVarLen(track, gap);
+    last = std::max(last, tick);
+}
+
 struct TimedMessage {
     int64_t tick;
     int order;  // note-offs before note-ons at the same tick
@@ -55,10 +71,13 @@ std::string midiFileBytes(const NoteList& notes, double sampleRate, const MidiFi
     messages.reserve(notes.size() * 2);
     for (const Note& n : notes) {
         const auto ch = static_cast<unsigned char>(n.channel & 0x0F);
+        // Data bytes are 7 bits; a note-on of velocity 0 would be a note-off.
+        const auto number = static_cast<unsigned char>(std::min<int>(n.note, 127));
+        const auto velocity = static_cast<unsigned char>(std::clamp<int>(n.velocity, 1, 127));
         messages.push_back({tickOfSample(n.on, sampleRate, us, ppq), 1,
-                            {static_cast<unsigned char>(0x90 | ch), n.note, n.velocity}});
+                            {static_cast<unsigned char>(0x90 | ch), number, velocity}});
         messages.push_back({tickOfSample(n.off, sampleRate, us, ppq), 0,
-                            {static_cast<unsigned char>(0x80 | ch), n.note, 0}});
+                            {static_cast<unsigned char>(0x80 | ch), number, 0}});
     }
     std::stable_sort(messages.begin(), messages.end(), [](const TimedMessage& a, const TimedMessage& b) {
         return a.tick != b.tick ? a.tick < b.tick : a.order < b.order;
@@ -76,8 +95,7 @@ std::string midiFileBytes(const NoteList& notes, double sampleRate, const MidiFi
     track += std::string("\x00\xFF\x58\x04\x04\x02\x18\x08", 8);
     int64_t last = 0;
     for (const TimedMessage& m : messages) {
-        putVarLen(track, static_cast<uint64_t>(m.tick - last));
-        last = m.tick;
+        putDeltaTo(track, last, m.tick);
         track.append(reinterpret_cast<const char*>(m.bytes), 3);
     }
     track += std::string("\x00\xFF\x2F\x00", 4);

@@ -170,6 +170,11 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
             if (ok) o.settings.push_back(v);
         } else if (arg == "--plugin") {
             ok = value(o.pluginPath);
+            if (ok && o.pluginPath.empty()) {
+                error = "--plugin names a plug-in file, got an empty name (leave --plugin out for the one built "
+                        "beside this tool)";
+                ok = false;
+            }
         } else if (arg == "--calibrate") {
             ok = numberIn(o.calibrateSeconds, 0.0, 1e7, "a number of seconds, 0 or more");
         } else if (arg == "--align") {

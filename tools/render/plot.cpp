@@ -108,12 +108,17 @@ PlotImage drawPlot(const std::vector<float>& audio, double sampleRate, const Not
     return image;
 }
 
-bool writePlot(const std::string& path, const PlotImage& image, std::string& error) {
-    std::string bytes;
+bool encodePlot(const PlotImage& image, std::string& bytes) {
+    bytes.clear();
     auto sink = [](void* context, void* data, int size) {
         static_cast<std::string*>(context)->append(static_cast<const char*>(data), static_cast<size_t>(size));
     };
-    if (!stbi_write_png_to_func(sink, &bytes, image.width, image.height, 3, image.rgb.data(), image.width * 3)) {
+    return stbi_write_png_to_func(sink, &bytes, image.width, image.height, 3, image.rgb.data(), image.width * 3) != 0;
+}
+
+bool writePlot(const std::string& path, const PlotImage& image, std::string& error) {
+    std::string bytes;
+    if (!encodePlot(image, bytes)) {
         error = "cannot encode the picture";
         return false;
     }

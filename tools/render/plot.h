@@ -16,6 +16,8 @@ struct PlotImage {
 };
 
 PlotImage drawPlot(const std::vector<float>& audio, double sampleRate, const NoteList& notes);
+// The picture as PNG bytes; false when it cannot be encoded.
+bool encodePlot(const PlotImage& image, std::string& bytes);
 bool writePlot(const std::string& path, const PlotImage& image, std::string& error);
 
 }  // namespace render

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <new>
 #include <thread>
 #include <utility>
 
@@ -13,6 +14,7 @@
 #include "tools/render/midi_file.h"
 #include "tools/render/pipeline.h"
 #include "tools/render/plot.h"
+#include "tools/render/sample_chunks.h"
 #include "tools/render/vst_host.h"
 
 namespace render {
@@ -125,14 +127,46 @@ public:
         }
     }
 
+    // The renderer has processed `frames` (INT64_MAX: it wants no more).
+    void processed(int64_t frames) {
+        processed_.store(frames, std::memory_order_release);
+        processed_.notify_all();
+    }
+    // The reader's side: waits until frame `at` is at most `ahead` frames past
+    // what the renderer has processed, so that a fast reader does not hold the
+    // whole take in memory.
+    void awaitRoom(int64_t at, int64_t ahead) {
+        for (;;) {
+            const int64_t v = processed_.load(std::memory_order_acquire);
+            if (at - ahead <= v) return;
+            processed_.wait(v, std::memory_order_acquire);
+        }
+    }
+
 private:
     std::atomic<int64_t> state_{0};
+    std::atomic<int64_t> processed_{0};
 };
 
-// The take's samples are read through in1/in2 (in2 null for a mono take) while
-// they arrive; the take itself is touched only once reading is over.
+// How far the reader may run ahead of the plug-in: enough to keep both busy.
+constexpr int64_t kReadAhead = 32 * SampleChunks::kChunkFrames;
+
+// The take's samples as the plug-in reads them, block by block: from a take
+// already in memory, or from the chunks the reader fills while it renders.
+struct TakeSamples {
+    bool stereo = false;
+    const float* whole[2] = {nullptr, nullptr};
+    SampleChunks* chunks[2] = {nullptr, nullptr};
+    std::vector<float> scratch[2];
+
+    const float* block(int channel, int64_t at, int64_t count) {
+        if (whole[channel]) return whole[channel] + at;
+        return chunks[channel]->frames(at, count, scratch[channel]);
+    }
+};
+
 TakeResult renderArriving(const PluginModule& module, const PluginSetup& setup, const Options& options, Take& take,
-                          const float* in1, const float* in2, int64_t expectedFrames, Arrival& arrival,
+                          TakeSamples& samples, int64_t expectedFrames, Arrival& arrival,
                           const std::string& readError, const TakeOutputs& outputs, Progress* progress);
 
 }  // namespace
@@ -147,39 +181,46 @@ TakeResult renderTake(const PluginModule& module, const PluginSetup& setup, cons
         r.error = path + ": " + error;
         return r;
     }
-    // The reader grows the take piece by piece inside room reserved now, so the
-    // sample pointers stay valid and no page is touched before it is read.
     Take take;
-    reader->prepare(take, path, false);
-    const float* in1 = take.channel1.data();
-    const float* in2 = reader->channels() > 1 ? take.channel2.data() : nullptr;
+    reader->prepare(take, path);
+    SampleChunks channel1, channel2;
+    TakeSamples samples;
+    samples.stereo = reader->channels() > 1;
+    samples.chunks[0] = &channel1;
+    samples.chunks[1] = &channel2;
     Arrival arrival;
     std::atomic<bool> stop{false};
     std::string readError;
     double readSeconds = 0.0;
     std::thread reading([&] {
         const auto start = Clock::now();
-        constexpr int64_t kPiece = 1 << 16;
         int64_t at = 0;
-        while (at < reader->frames() && !stop.load(std::memory_order_relaxed)) {
-            const int64_t piece = std::min(kPiece, reader->frames() - at);
-            take.channel1.resize(static_cast<size_t>(at + piece));
-            if (in2) take.channel2.resize(static_cast<size_t>(at + piece));
-            const int64_t got = reader->read(take, at, piece, readError);
-            if (got < piece) {
-                take.channel1.resize(static_cast<size_t>(at + std::max<int64_t>(got, 0)));
-                if (in2) take.channel2.resize(take.channel1.size());
+        try {
+            while (!stop.load(std::memory_order_relaxed)) {
+                arrival.awaitRoom(at, kReadAhead);
+                if (stop.load(std::memory_order_relaxed)) break;
+                float* c1 = channel1.room(at);
+                if (!c1) {
+                    readError = "longer than " + std::to_string(SampleChunks::kMaxFrames) +
+                                " frames, more than the renderer takes";
+                    break;
+                }
+                float* c2 = samples.stereo ? channel2.room(at) : nullptr;
+                const int64_t got = reader->read(c1, c2, SampleChunks::roomAt(at), readError);
+                if (got <= 0) break;
+                at += got;
+                arrival.publish(at);
             }
-            if (got <= 0) break;
-            at += got;
-            arrival.publish(at);
+        } catch (const std::bad_alloc&) {
+            readError = "not enough memory to hold the take";
         }
         readSeconds = since(start);
         arrival.finish(at);
     });
-    TakeResult r = renderArriving(module, setup, options, take, in1, in2, reader->frames(), arrival, readError,
+    TakeResult r = renderArriving(module, setup, options, take, samples, reader->frames(), arrival, readError,
                                   outputsFor(options, path), progress);
     stop = true;
+    arrival.processed(INT64_MAX);
     reading.join();
     r.readSeconds = readSeconds;
     r.totalSeconds = since(t0);
@@ -190,15 +231,17 @@ TakeResult renderLoadedTake(const PluginModule& module, const PluginSetup& setup
                             Take& take, const TakeOutputs& outputs, Progress* progress) {
     Arrival arrival;
     arrival.finish(take.frames());
-    return renderArriving(module, setup, options, take, take.channel1.data(),
-                          take.channel2.empty() ? nullptr : take.channel2.data(), take.frames(), arrival, "", outputs,
-                          progress);
+    TakeSamples samples;
+    samples.stereo = !take.channel2.empty();
+    samples.whole[0] = take.channel1.data();
+    samples.whole[1] = samples.stereo ? take.channel2.data() : nullptr;
+    return renderArriving(module, setup, options, take, samples, take.frames(), arrival, "", outputs, progress);
 }
 
 namespace {
 
 TakeResult renderArriving(const PluginModule& module, const PluginSetup& setup, const Options& options, Take& take,
-                          const float* in1, const float* in2, int64_t expectedFrames, Arrival& arrival,
+                          TakeSamples& samples, int64_t expectedFrames, Arrival& arrival,
                           const std::string& readError, const TakeOutputs& outputs, Progress* progress) {
     const auto t0 = Clock::now();
     TakeResult r;
@@ -242,6 +285,12 @@ TakeResult renderArriving(const PluginModule& module, const PluginSetup& setup, 
                      "; teach it with --calibrate SECONDS or switch it off with --set \"Auto Input=Off\"\n";
     }
 
+    // The channel the plug-in listens to (input 2 when it swaps its inputs)
+    // is the one the note stages read; of the other only what the plug-in has
+    // yet to process is kept. Nothing the renderer does later moves the switch.
+    const bool swapped = setup.swap >= 0 && plugin->getParameter(setup.swap) > 0.5f;
+    SampleChunks* unread = samples.chunks[0] && samples.stereo ? samples.chunks[swapped ? 0 : 1] : nullptr;
+
     // Stream the take as it arrives, in whole blocks; a block is cut where
     // calibration ends so that Auto Input goes off at exactly that sample.
     int64_t reported = 0;
@@ -251,8 +300,14 @@ TakeResult renderArriving(const PluginModule& module, const PluginSetup& setup, 
         if (pos >= in) break;
         int64_t n = std::min<int64_t>(options.blockSize, in - pos);
         if (calibrateEnd > pos && calibrateEnd < pos + n) n = calibrateEnd - pos;
-        plugin->process(in1 + pos, in2 ? in2 + pos : nullptr, static_cast<int32_t>(n));
+        plugin->process(samples.block(0, pos, n), samples.stereo ? samples.block(1, pos, n) : nullptr,
+                        static_cast<int32_t>(n));
         pos += n;
+        if ((pos - n) / SampleChunks::kChunkFrames != pos / SampleChunks::kChunkFrames) {
+            // A chunk is done with: the unread channel's can go, the reader may go on.
+            if (unread) unread->release(pos);
+            arrival.processed(pos);
+        }
         if (pos == calibrateEnd) plugin->setParameter(setup.autoInput, 0.0f);
         if (progress && pos - reported >= 65536) {
             progress->framesDone += pos - reported;
@@ -274,16 +329,26 @@ TakeResult renderArriving(const PluginModule& module, const PluginSetup& setup, 
         return r;
     }
     r.takeSeconds = frames / take.sampleRate;
-    // A file shorter than its header said ends where its data ends.
-    take.channel1.resize(static_cast<size_t>(frames));
-    if (!take.channel2.empty()) take.channel2.resize(static_cast<size_t>(frames));
 
-    // What the plug-in read: input 2 when it swaps its inputs.
-    const bool swapped = setup.swap >= 0 && plugin->getParameter(setup.swap) > 0.5f;
+    // What the plug-in read, as one piece for the note stages and the plot.
+    if (swapped != (setup.swap >= 0 && plugin->getParameter(setup.swap) > 0.5f)) {
+        r.error = take.name + ": the plug-in switched Swap L & R during the take";
+        return r;
+    }
+    if (samples.chunks[0]) {
+        const int keep = swapped && samples.stereo ? 1 : 0;
+        samples.chunks[1 - keep]->clear();
+        (keep ? take.channel2 : take.channel1) = samples.chunks[keep]->gather(frames);
+        samples.chunks[keep]->clear();
+    } else {
+        // A file shorter than its header said ends where its data ends.
+        take.channel1.resize(static_cast<size_t>(frames));
+        if (!take.channel2.empty()) take.channel2.resize(static_cast<size_t>(frames));
+    }
     std::vector<float> silence;
     const std::vector<float>* read = &take.channel1;
     if (swapped) {
-        if (take.channel2.empty()) {
+        if (!samples.stereo) {
             silence.assign(take.channel1.size(), 0.0f);
             read = &silence;
             r.remarks += take.name + ": Swap L & R is on but the take is mono: the plug-in heard silence\n";
@@ -298,10 +363,21 @@ TakeResult renderArriving(const PluginModule& module, const PluginSetup& setup, 
         for (int32_t i = 0; i < plugin->numParams(); ++i) context.parameters.push_back(plugin->getParameter(i));
     r.notes = runNoteStages(context, options.stages);
 
+    // Every output of the take is written in full before any is put in place,
+    // so that one that cannot be written leaves all the old files as they were.
+    std::vector<std::unique_ptr<AtomicFile>> files;
     auto write = [&](const std::string& path, const std::string& bytes) {
         if (path.empty() || !r.error.empty()) return;
+        auto file = std::make_unique<AtomicFile>(path);
         std::string why;
-        if (!writeFileAtomically(path, bytes, why)) r.error = path + ": " + why;
+        if (file->open(why)) {
+            file->write(bytes);
+            if (file->finish(why)) {
+                files.push_back(std::move(file));
+                return;
+            }
+        }
+        r.error = path + ": " + why;
     };
     MidiFileSettings midi;
     midi.tempoBpm = options.tempoBpm;
@@ -319,8 +395,18 @@ TakeResult renderArriving(const PluginModule& module, const PluginSetup& setup, 
         write(outputs.automationCsv, automationCsv(plugin->capture(), names));
     }
     if (!outputs.plot.empty() && r.error.empty()) {
+        std::string png;
+        if (encodePlot(drawPlot(*read, take.sampleRate, r.notes), png)) write(outputs.plot, png);
+        else r.error = outputs.plot + ": cannot encode the picture";
+    }
+    std::string written;
+    for (size_t i = 0; i < files.size() && r.error.empty(); ++i) {
         std::string why;
-        if (!writePlot(outputs.plot, drawPlot(*read, take.sampleRate, r.notes), why)) r.error = outputs.plot + ": " + why;
+        if (!files[i]->commit(why)) {
+            r.error = files[i]->path() + ": " + why + (written.empty() ? "" : " (already written: " + written + ")");
+            break;
+        }
+        written += (written.empty() ? "" : ", ") + files[i]->path();
     }
     if (!r.error.empty()) return r;
 

@@ -1,10 +1,12 @@
 // RIFF/WAVE without a library: enough to read what recorders write and to
 // write the demo and benchmark takes.
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <istream>
 #include <memory>
 #include <vector>
 
@@ -60,39 +62,50 @@ float sampleAt(const unsigned char* p, uint16_t format, uint16_t bits) {
 
 namespace {
 
+// Whatever the header says, a read holds at most this many bytes at once.
+constexpr size_t kReadBytes = 1 << 18;
+
 class WavReader final : public AudioFileReader {
 public:
-    WavReader(std::ifstream in, uint16_t format, uint16_t bits, uint16_t channels, uint32_t rate, int64_t frames)
-        : in_(std::move(in)), format_(format), bits_(bits) {
+    WavReader(std::unique_ptr<std::istream> in, uint16_t format, uint16_t bits, uint16_t channels, uint32_t rate,
+              int64_t frames)
+        : in_(std::move(in)), format_(format), bits_(bits), left_(frames) {
         sampleRate_ = rate;
         channels_ = channels;
         frames_ = frames;
     }
 
-    int64_t read(Take& take, int64_t at, int64_t count, std::string&) override {
-        const size_t frameBytes = static_cast<size_t>(channels_) * (bits_ / 8);
-        count = std::min<int64_t>(count, static_cast<int64_t>(take.channel1.size()) - at);
+    int64_t read(float* c1, float* c2, int64_t count, std::string&) override {
+        const size_t sampleBytes = bits_ / 8u;
+        const size_t frameBytes = static_cast<size_t>(channels_) * sampleBytes;
+        const size_t framesPerRead = std::max<size_t>(1, kReadBytes / frameBytes);
+        count = std::min(count, left_);
         int64_t done = 0;
-        buffer_.resize(frameBytes * 4096);
+        buffer_.resize(frameBytes * framesPerRead);
         while (done < count) {
-            const size_t want = static_cast<size_t>(std::min<int64_t>(4096, count - done));
-            in_.read(reinterpret_cast<char*>(buffer_.data()), static_cast<std::streamsize>(want * frameBytes));
-            const size_t got = static_cast<size_t>(in_.gcount()) / frameBytes;
+            const size_t want = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(framesPerRead), count - done));
+            in_->read(reinterpret_cast<char*>(buffer_.data()), static_cast<std::streamsize>(want * frameBytes));
+            const size_t got = static_cast<size_t>(in_->gcount()) / frameBytes;
             for (size_t i = 0; i < got; ++i) {
                 const unsigned char* f = &buffer_[i * frameBytes];
-                const size_t to = static_cast<size_t>(at + done) + i;
-                take.channel1[to] = sampleAt(f, format_, bits_);
-                if (channels_ > 1) take.channel2[to] = sampleAt(f + bits_ / 8, format_, bits_);
+                const size_t to = static_cast<size_t>(done) + i;
+                c1[to] = sampleAt(f, format_, bits_);
+                if (c2) c2[to] = channels_ > 1 ? sampleAt(f + sampleBytes, format_, bits_) : 0.0f;
             }
             done += static_cast<int64_t>(got);
-            if (got < want) break;
+            if (got < want) {
+                left_ = 0;  // the file ended early
+                break;
+            }
         }
+        left_ -= std::min(left_, done);
         return done;
     }
 
 private:
-    std::ifstream in_;
+    std::unique_ptr<std::istream> in_;
     uint16_t format_, bits_;
+    int64_t left_;  // frames of the data chunk not read yet
     std::vector<unsigned char> buffer_;
 };
 
@@ -100,17 +113,29 @@ private:
 
 std::unique_ptr<AudioFileReader> openWavFile(const std::string& path, std::string& error) {
     std::error_code ec;
-    if (!std::filesystem::exists(path, ec)) {
+    const auto status = std::filesystem::status(path, ec);
+    if (!std::filesystem::exists(status)) {
         error = "no such file";
         return nullptr;
     }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    if (!std::filesystem::is_regular_file(status)) {
+        error = std::filesystem::is_directory(status) ? "is a folder, not an audio file"
+                                                      : "not a regular file (a device, FIFO or socket)";
+        return nullptr;
+    }
+    auto in = std::make_unique<std::ifstream>(std::filesystem::path(path), std::ios::binary);
+    if (!*in) {
         error = std::string("cannot open: ") + std::strerror(errno);
         return nullptr;
     }
+    const uintmax_t fileBytes = std::filesystem::file_size(path, ec);
+    return openWavStream(std::move(in), ec ? 0 : fileBytes, error);
+}
+
+std::unique_ptr<AudioFileReader> openWavStream(std::unique_ptr<std::istream> in, uintmax_t fileBytes,
+                                               std::string& error) {
     unsigned char head[12];
-    if (!in.read(reinterpret_cast<char*>(head), 12) || std::memcmp(head, "RIFF", 4) != 0 ||
+    if (!in->read(reinterpret_cast<char*>(head), 12) || std::memcmp(head, "RIFF", 4) != 0 ||
         std::memcmp(head + 8, "WAVE", 4) != 0) {
         error = "not a WAV file (this build reads WAV only)";
         return nullptr;
@@ -120,14 +145,18 @@ std::unique_ptr<AudioFileReader> openWavFile(const std::string& path, std::strin
     bool haveFormat = false;
     for (;;) {
         unsigned char chunk[8];
-        if (!in.read(reinterpret_cast<char*>(chunk), 8)) {
+        if (!in->read(reinterpret_cast<char*>(chunk), 8)) {
             error = "WAV file without sample data";
             return nullptr;
         }
         const uint32_t size = le32(chunk + 4);
         if (std::memcmp(chunk, "fmt ", 4) == 0) {
-            std::vector<unsigned char> fmt(size);
-            if (size < 16 || !in.read(reinterpret_cast<char*>(fmt.data()), size)) {
+            // The fields we use are in the first 26 bytes; the rest is skipped,
+            // not read into a buffer of the size the chunk claims.
+            unsigned char fmt[26] = {};
+            const uint32_t keep = std::min<uint32_t>(size, sizeof fmt);
+            if (size < 16 || !in->read(reinterpret_cast<char*>(fmt), keep) ||
+                !in->ignore(static_cast<std::streamsize>(size - keep) + (size & 1))) {
                 error = "damaged WAV format chunk";
                 return nullptr;
             }
@@ -136,12 +165,11 @@ std::unique_ptr<AudioFileReader> openWavFile(const std::string& path, std::strin
             rate = le32(&fmt[4]);
             bits = le16(&fmt[14]);
             if (format == kExtensible && size >= 26) format = le16(&fmt[24]);
-            if (size & 1) in.ignore(1);
             haveFormat = true;
             continue;
         }
         if (std::memcmp(chunk, "data", 4) != 0) {
-            in.ignore(static_cast<std::streamsize>(size) + (size & 1));
+            in->ignore(static_cast<std::streamsize>(size) + (size & 1));
             continue;
         }
         if (!haveFormat) {
@@ -158,9 +186,8 @@ std::unique_ptr<AudioFileReader> openWavFile(const std::string& path, std::strin
         }
         // A header may claim more data than the file holds (a recorder that
         // stopped before it could fix the sizes): the file's length decides.
-        const auto here = static_cast<uintmax_t>(in.tellg());
-        const uintmax_t fileBytes = std::filesystem::file_size(path, ec);
-        const uintmax_t left = !ec && fileBytes > here ? fileBytes - here : 0;
+        const auto here = static_cast<uintmax_t>(in->tellg());
+        const uintmax_t left = fileBytes > here ? fileBytes - here : 0;
         const int64_t frames =
             static_cast<int64_t>(std::min<uintmax_t>(size, left) / (static_cast<size_t>(channels) * (bits / 8)));
         if (frames == 0) {
@@ -191,7 +218,7 @@ bool writeWavFile(const std::string& path, const Take& take, std::string& error)
 
     AtomicFile file(path);
     if (!file.open(error)) return false;
-    file.out().write(head.data(), static_cast<std::streamsize>(head.size()));
+    file.write(head);
     std::string buf;
     buf.reserve(4096 * 8);
     for (uint32_t i = 0; i < frames; ++i) {
@@ -202,11 +229,11 @@ bool writeWavFile(const std::string& path, const Take& take, std::string& error)
             put32(buf, u);
         }
         if (buf.size() >= 4096 * 8) {
-            file.out().write(buf.data(), static_cast<std::streamsize>(buf.size()));
+            file.write(buf);
             buf.clear();
         }
     }
-    file.out().write(buf.data(), static_cast<std::streamsize>(buf.size()));
+    file.write(buf);
     return file.commit(error);
 }
 

@@ -19,8 +19,12 @@ BandEnvelopes computeEnvelopes(const float* audio, size_t count, double rate, co
     const int window = std::max(1, static_cast<int>(std::lround(c.windowMs / c.hopMs)));
     for (int b = 0; b < kNumBands; ++b) env.levelDb[b].assign(hops, 0.0f);
 
-    std::array<std::vector<double>, kNumBands> hopEnergy;
-    for (auto& h : hopEnergy) h.assign(hops, 0.0);
+    // Each band's level is the mean energy of the last `window` hops: a
+    // running sum, with the hops still inside the window kept in a ring (not
+    // the energy of every hop of the take, which a long take cannot afford).
+    std::array<std::vector<double>, kNumBands> ring;
+    for (auto& r : ring) r.assign(static_cast<size_t>(window), 0.0);
+    std::array<double, kNumBands> sum{};
     const float* in = audio;
     for (size_t k = 0; k < hops; ++k) {
         double e0 = 0.0, e1 = 0.0, e2 = 0.0, e3 = 0.0, e4 = 0.0;
@@ -37,20 +41,17 @@ BandEnvelopes computeEnvelopes(const float* audio, size_t count, double rate, co
             e3 += y3 * y3;
             e4 += y4 * y4;
         }
-        hopEnergy[kKickBand][k] = e0;
-        hopEnergy[kLowBand][k] = e1;
-        hopEnergy[kMidBand][k] = e2;
-        hopEnergy[kHighBand][k] = e3;
-        hopEnergy[kHatBand][k] = e4;
-    }
-    for (int b = 0; b < kNumBands; ++b) {
-        double sum = 0.0;
-        for (size_t k = 0; k < hops; ++k) {
-            sum += hopEnergy[b][k];
-            if (k >= static_cast<size_t>(window)) sum -= hopEnergy[b][k - window];
-            const double mean = std::max(sum, 0.0) / (static_cast<double>(window) * env.hopSamples);
+        const double energy[kNumBands] = {e0, e1, e2, e3, e4};
+        const size_t slot = k % static_cast<size_t>(window);
+        for (int b = 0; b < kNumBands; ++b) {
+            sum[b] += energy[b];
+            if (k >= static_cast<size_t>(window)) sum[b] -= ring[b][slot];  // the hop k - window
+            ring[b][slot] = energy[b];
+            const double mean = std::max(sum[b], 0.0) / (static_cast<double>(window) * env.hopSamples);
             env.levelDb[b][k] = static_cast<float>(10.0 * std::log10(mean + 1e-20));
         }
+    }
+    for (int b = 0; b < kNumBands; ++b) {
         if (hops == 0) continue;
         std::vector<float> sorted(env.levelDb[b]);
         const size_t q = static_cast<size_t>(c.noisePercentile * (hops - 1));
