@@ -1,34 +1,51 @@
 #include "decision/pending_events.h"
 
-#include <limits>
-
 bool PendingEvents::hold(const VstMidiEvent& event, int64_t time) {
     if (count >= kCapacity) return false;
-    held[count++] = {event, time, std::numeric_limits<int64_t>::max()};
+    held[count++] = {event, time, time, kNever};
+    if (time < earliestDue) earliestDue = time;
     return true;
 }
 
-int PendingEvents::takeDue(int64_t blockStart, int32_t frames, VstMidiEvent* out) {
-    if (frames <= 0) return 0;
+void PendingEvents::startBlock(int64_t blockStart, int32_t frames) {
     const int64_t blockEnd = blockStart + frames;
+    bool moved = false;
+    for (int i = 0; i < count; ++i) {
+        Held& h = held[i];
+        if (h.releaseFrom <= blockStart && h.due >= blockEnd) {
+            h.due = blockStart;
+            moved = true;
+        }
+    }
+    if (moved && blockStart < earliestDue) earliestDue = blockStart;
+}
+
+int PendingEvents::takeDue(int64_t reach, int64_t blockStart, VstMidiEvent* out) {
     int taken = 0;
     int kept = 0;
     for (int i = 0; i < count; ++i) {
         const Held& h = held[i];
-        if (h.time < blockEnd || h.releaseFrom <= blockStart) {
+        if (h.due <= reach) {
             VstMidiEvent e = h.event;
-            const bool inside = h.time >= blockStart && h.time < blockEnd;
-            e.deltaFrames = inside ? static_cast<VstInt32>(h.time - blockStart) : 0;
+            const int64_t at = (h.time >= blockStart && h.time <= reach) ? h.time : h.due;
+            e.deltaFrames = static_cast<VstInt32>(at > blockStart ? at - blockStart : 0);
             out[taken++] = e;
         } else {
             held[kept++] = h;
         }
     }
     count = kept;
+    findEarliestDue();
     return taken;
 }
 
 void PendingEvents::releaseAllFrom(int64_t blockTime) {
     for (int i = 0; i < count; ++i)
         if (held[i].releaseFrom > blockTime) held[i].releaseFrom = blockTime;
+}
+
+void PendingEvents::findEarliestDue() {
+    earliestDue = kNever;
+    for (int i = 0; i < count; ++i)
+        if (held[i].due < earliestDue) earliestDue = held[i].due;
 }

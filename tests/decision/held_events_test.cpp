@@ -1,5 +1,5 @@
-// Events past the end of their block are held back and handed over in the block
-// that contains their time, with deltaFrames counted from that block's start.
+// Events not yet due are held back and handed over in the call of their own time
+// in the block that contains it, with deltaFrames counted from that block's start.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -74,7 +74,7 @@ TEST(HeldEvents, EveryEventInsideItsBlockAndNoteOffsFiftyMsLater) {
     }
 }
 
-TEST(HeldEvents, HandedOverAtTheEndOfTheFirstSampleOfTheirBlock) {
+TEST(HeldEvents, HandedOverInTheBlockThatContainsTheirTime) {
     FakeHost host;
     auto fx = host.makeEffect();
     host.process(*fx, nullptr, nullptr, 1000);
@@ -96,7 +96,7 @@ TEST(HeldEvents, HandedOverAtTheEndOfTheFirstSampleOfTheirBlock) {
     EXPECT_EQ(host.events[1].sendCall, 2);
 }
 
-TEST(HeldEvents, DueEventsJoinTheFirstSampleCallInTimeOrder) {
+TEST(HeldEvents, DueEventsGoOutInTheCallOfTheirOwnTime) {
     FakeHost host;
     auto fx = makeEditedEffect(host);
     std::vector<float> signal(4096, 0.0f);
@@ -109,10 +109,12 @@ TEST(HeldEvents, DueEventsJoinTheFirstSampleCallInTimeOrder) {
     fx->processEvents(&list);
     host.clear();
     host.process(*fx, signal.data() + 2048, nullptr, 2048);
-    ASSERT_EQ(host.sendCalls, 1);
+    ASSERT_EQ(host.sendCalls, 2);
     ASSERT_EQ(host.events.size(), 2u);
     EXPECT_EQ(host.events[0].event.deltaFrames, 5);
+    EXPECT_EQ(host.events[0].sendCall, 1);
     EXPECT_EQ(host.events[1].event.deltaFrames, 2305 - 2048);
+    EXPECT_EQ(host.events[1].sendCall, 2);
 }
 
 TEST(HeldEvents, SuspendSendsThemAtTheNextBlock) {
