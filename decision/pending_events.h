@@ -3,7 +3,9 @@
 // reads each block's events as one stream in time order (JACK refuses an event
 // written before the last one), so every event waits here until the call that
 // carries the note-ons of its own time and goes out in that call.
-// The store is a fixed array inside the effect: holding and releasing allocate
+// The store is a fixed array inside the effect, kept in the order the events
+// are due, so that a sample with nothing due costs one comparison and one with
+// something due takes only what it hands over. Holding and releasing allocate
 // nothing and take no lock.
 #pragma once
 
@@ -24,16 +26,15 @@ public:
     // lies past the block become due at its first sample.
     void startBlock(int64_t blockStart, int32_t frames);
 
-    // True when an event is due at or before the absolute time `reach`: one
-    // comparison, so that every sample may ask.
-    bool anyDueBy(int64_t reach) const { return earliestDue <= reach; }
+    // True when an event is due at or before the absolute time `reach`.
+    bool anyDueBy(int64_t reach) const { return first < last && held[first].due <= reach; }
 
     // Moves into `out` (room for kCapacity events) every event due by the
     // absolute time `reach` (the latest one the current call carries) in the
-    // block that starts at blockStart, in the order they were held, with
-    // deltaFrames counted from blockStart: an event's own time when that lies
-    // in the block, else the block's start, where it was released to.
-    // Returns the number of events moved.
+    // block that starts at blockStart, with deltaFrames counted from blockStart:
+    // an event's own time when that lies in the block, else the block's start,
+    // where it was released to. Events of one time keep the order they were
+    // held in. Returns the number of events moved.
     int takeDue(int64_t reach, int64_t blockStart, VstMidiEvent* out);
 
     // Every event held now goes out in the first block that starts at or after
@@ -42,7 +43,7 @@ public:
     // held later keep their own time.
     void releaseAllFrom(int64_t blockTime);
 
-    int size() const { return count; }
+    int size() const { return last - first; }
 
 private:
     static constexpr int64_t kNever = std::numeric_limits<int64_t>::max();
@@ -51,10 +52,13 @@ private:
         int64_t time;         // when the host is to play it
         int64_t due;          // the time whose call hands it over
         int64_t releaseFrom;  // the block start from which it goes out early
+        uint64_t order;       // when it was held: keeps events of one time in order
     };
-    void findEarliestDue();
 
+    // held[first, last) in order of `due`; `moved` is room for startBlock.
     Held held[kCapacity] = {};
-    int count = 0;
-    int64_t earliestDue = kNever;
+    Held moved[kCapacity] = {};
+    int first = 0;
+    int last = 0;
+    uint64_t nextOrder = 0;
 };
