@@ -202,12 +202,11 @@ public:
     VstMidiEvent midiEvents[kMaxQueuedEvents] = {};
     VstEvents* vstEvents = nullptr;
 
-    // Events past the end of their block wait for the block that contains them.
+    // Events not yet due wait for the sample they are due at.
     PendingEvents heldEvents;
     VstMidiEvent dueEvents[PendingEvents::kCapacity] = {};
     int64_t blockStartTime = 0;    // samples handed to processReplacing before this block
     int32_t blockFrames = 0;       // length of the block being processed; 0 before the first
-    bool heldEventsDue = false;    // the first sample of a block hands the due ones over
     Relaxed<bool> releaseHeldEvents{false};  // set by suspend: send them all at the next block
 
 protected:

@@ -3,10 +3,11 @@
 // Every event the plug-in sends goes through the 29-slot queue: trigger notes,
 // diagnostic pairs and MIDI thru. The queue is handed to the host at the end of
 // every sample that queued something. A host may only receive events that lie
-// inside the block it is processing, so an event whose time falls past the block
-// (the note-off 50 ms after its note-on, usually) is held back and handed over
-// at the end of the first sample of the block that contains it, with deltaFrames
-// counted from that block's start: the host sees it at the same absolute time.
+// inside the block it is processing, and reads the calls of one block as one
+// stream in time order, so an event whose time lies past the current sample (the
+// note-off 50 ms after its note-on, MIDI thru later in the block) is held back
+// and handed over at the end of the sample it is due at, with deltaFrames counted
+// from that block's start: the host sees it at the same absolute time.
 #include <algorithm>
 
 #include "core/again.h"
@@ -115,18 +116,23 @@ void AGain::startEventBlock(VstInt32 sampleFrames) {
         releaseHeldEvents = false;
         heldEvents.releaseAllFrom(blockStartTime);
     }
-    heldEventsDue = heldEvents.size() > 0;
+    heldEvents.startBlock(blockStartTime, blockFrames);
 }
 
 // A reset served inside this block: what is held now goes out at the next one.
 void AGain::releaseHeldEventsAfterReset() { heldEvents.releaseAllFrom(blockStartTime + blockFrames); }
 
+// Called at the end of every sample. A host reads the calls of one block as one
+// stream, so no call may carry an event earlier than one already handed over.
+// This sample's note-ons lie one past it; every event of that same time goes
+// out with them, held ones first (a note-off before a new note-on of the same
+// time), and later ones wait for their own call.
 void AGain::sendQueuedEvents() {
+    // blockPos already counts the sample being finished.
+    const int32_t reachFrame = std::min(blockPos, blockFrames - 1);
+    const int64_t reach = blockStartTime + reachFrame;
     int due = 0;
-    if (heldEventsDue) {
-        heldEventsDue = false;
-        due = heldEvents.takeDue(blockStartTime, blockFrames, dueEvents);
-    }
+    if (blockFrames > 0 && heldEvents.anyDueBy(reach)) due = heldEvents.takeDue(reach, blockStartTime, dueEvents);
     if (eventCount == 0 && due == 0) return;
     if (!vstEvents) {
         eventCount = 0;
@@ -141,9 +147,10 @@ void AGain::sendQueuedEvents() {
         // Driven sample by sample outside a block, events go out as queued.
         if (blockFrames > 0) {
             if (e.deltaFrames < 0) e.deltaFrames = 0;
-            if (e.deltaFrames >= blockFrames) {
+            if (e.deltaFrames > blockPos || e.deltaFrames >= blockFrames) {
                 if (heldEvents.hold(e, blockStartTime + e.deltaFrames)) continue;
-                e.deltaFrames = blockFrames - 1;  // store full: early rather than lost
+                // Store full: early rather than lost, but never before what went out.
+                e.deltaFrames = reachFrame;
             }
         }
         list[listed++] = reinterpret_cast<VstEvent*>(&e);

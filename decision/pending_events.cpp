@@ -1,34 +1,70 @@
 #include "decision/pending_events.h"
 
-#include <limits>
+#include <cstring>
 
 bool PendingEvents::hold(const VstMidiEvent& event, int64_t time) {
-    if (count >= kCapacity) return false;
-    held[count++] = {event, time, std::numeric_limits<int64_t>::max()};
+    if (size() >= kCapacity) return false;
+    if (last == kCapacity) {  // room at the front only: move the live ones down
+        std::memmove(held, held + first, sizeof(Held) * static_cast<size_t>(size()));
+        last -= first;
+        first = 0;
+    }
+    // Almost every event is due after all the others (a note-off 50 ms on), so
+    // the search from the back usually stops at once.
+    int at = last;
+    while (at > first && held[at - 1].due > time) {
+        held[at] = held[at - 1];
+        --at;
+    }
+    held[at] = {event, time, time, kNever, nextOrder++};
+    ++last;
     return true;
 }
 
-int PendingEvents::takeDue(int64_t blockStart, int32_t frames, VstMidiEvent* out) {
-    if (frames <= 0) return 0;
+void PendingEvents::startBlock(int64_t blockStart, int32_t frames) {
     const int64_t blockEnd = blockStart + frames;
-    int taken = 0;
-    int kept = 0;
-    for (int i = 0; i < count; ++i) {
-        const Held& h = held[i];
-        if (h.time < blockEnd || h.releaseFrom <= blockStart) {
-            VstMidiEvent e = h.event;
-            const bool inside = h.time >= blockStart && h.time < blockEnd;
-            e.deltaFrames = inside ? static_cast<VstInt32>(h.time - blockStart) : 0;
-            out[taken++] = e;
+    int movedCount = 0;
+    int kept = last;
+    // From the back: what stays keeps its order at the end of the range, what
+    // is released to this block's start goes in front of it.
+    for (int i = last - 1; i >= first; --i) {
+        Held& h = held[i];
+        if (h.releaseFrom <= blockStart && h.due >= blockEnd) {
+            h.due = blockStart;
+            moved[movedCount++] = h;
         } else {
-            held[kept++] = h;
+            held[--kept] = h;
         }
     }
-    count = kept;
+    if (movedCount == 0) return;
+    for (int k = 0; k < movedCount; ++k) held[kept - 1 - k] = moved[k];
+    first = kept - movedCount;
+}
+
+int PendingEvents::takeDue(int64_t reach, int64_t blockStart, VstMidiEvent* out) {
+    const int begin = first;
+    while (first < last && held[first].due <= reach) ++first;
+    const int taken = first - begin;
+    // One time, the order they were held in (those released to the block's
+    // start come from all over the store). A handful, nearly in order.
+    for (int i = begin + 1; i < first; ++i) {
+        const Held h = held[i];
+        int j = i;
+        for (; j > begin && (held[j - 1].due > h.due || (held[j - 1].due == h.due && held[j - 1].order > h.order)); --j)
+            held[j] = held[j - 1];
+        held[j] = h;
+    }
+    for (int i = 0; i < taken; ++i) {
+        const Held& h = held[begin + i];
+        VstMidiEvent e = h.event;
+        e.deltaFrames = static_cast<VstInt32>(h.due > blockStart ? h.due - blockStart : 0);
+        out[i] = e;
+    }
+    if (first == last) first = last = 0;
     return taken;
 }
 
 void PendingEvents::releaseAllFrom(int64_t blockTime) {
-    for (int i = 0; i < count; ++i)
+    for (int i = first; i < last; ++i)
         if (held[i].releaseFrom > blockTime) held[i].releaseFrom = blockTime;
 }

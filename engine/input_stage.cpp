@@ -72,12 +72,16 @@ void AGain::serveResetRequest() {
     resetEngine();
     blockPos = position;
     releaseHeldEventsAfterReset();
-    if (!guiEditor) return;
-    for (VstInt32 i = kGain1; i <= kSaveDefault; ++i) {
-        setParameterAutomated(i, getParameter(i));
-        updateDisplay();
+    if (guiEditor) {
+        for (VstInt32 i = kGain1; i <= kSaveDefault; ++i) {
+            setParameterAutomated(i, getParameter(i));
+            updateDisplay();
+        }
+        guiEditor->setParameter(kReset, 0.0f);
     }
-    guiEditor->setParameter(kReset, 0.0f);
+    // The host still holds the press (1): released here, it is neither saved with
+    // the project nor applied again when the project is opened.
+    setParameterAutomated(kReset, 0.0f);
 }
 
 // Once per lifetime, after the first 1000 samples outside strokes: a new
@@ -102,6 +106,8 @@ void AGain::serveSaveRequest() {
         saveDefaultPending = false;
         saveTimer = 0;
         if (guiEditor) guiEditor->setParameter(kSaveDefault, 0.0f);
+        // Released in the host too, or a reopened project would save again.
+        setParameterAutomated(kSaveDefault, 0.0f);
     }
 }
 

@@ -19,7 +19,7 @@ packages=(
 )
 # Windows build (cross compiler, GoogleTest sources), Wine, and the hosts that
 # load the Linux plug-in in the tests (Ardour, Qtractor).
-extra_packages=(g++-mingw-w64-x86-64-posix googletest wine wine64 ardour qtractor)
+extra_packages=(g++-mingw-w64-x86-64-posix googletest wine wine64 ardour qtractor jackd2)
 [ $extras -eq 1 ] && packages+=("${extra_packages[@]}")
 
 missing=()

@@ -29,11 +29,34 @@ void AEffGUIEditor::idle() {
     inIdle = false;
 }
 
+namespace {
+// Hosts that forward keys by the character alone send Enter as '\r' (or '\n'),
+// Escape and Backspace as their control characters.
+int32_t virtualKeyOfCharacter(VstInt32 character) {
+    switch (character) {
+        case '\r':
+        case '\n': return VKEY_RETURN;
+        case 27: return VKEY_ESCAPE;
+        case '\b': return VKEY_BACK;
+        case '\t': return VKEY_TAB;
+        default: return VKEY_NONE;
+    }
+}
+}  // namespace
+
 bool AEffGUIEditor::onKeyDown(VstInt32 character, VstInt32 virtualKey, float modifiers) {
     if (!frame) return false;
+    // A click the window has not delivered yet came before this key: the key
+    // typed right after clicking a field must find the field focused.
+    if (!inIdle) {
+        inIdle = true;
+        frame->pollEvents();
+        inIdle = false;
+        if (!frame) return false;
+    }
     KeyEvent key;
     key.character = character;
-    key.virtualKey = virtualKey;
+    key.virtualKey = virtualKey != VKEY_NONE ? virtualKey : virtualKeyOfCharacter(character);
     // The host's modifier bits: 1 Shift, 2 Alt, 8 Control.
     // The host may send any float: one that is no small bit pattern carries none.
     const int bits = modifiers >= 0.0f && modifiers < 256.0f ? static_cast<int>(modifiers) : 0;

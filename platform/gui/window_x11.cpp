@@ -143,6 +143,9 @@ public:
     }
 
     void pollEvents(WindowEventSink& sink) override {
+        // A round trip first: every event the server made before now is read,
+        // so a click comes in ahead of a key the host forwards after it.
+        XSync(display, False);
         while (XPending(display) > 0) {
             XEvent e;
             XNextEvent(display, &e);

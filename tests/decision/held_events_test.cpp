@@ -1,8 +1,9 @@
-// Events past the end of their block are held back and handed over in the block
-// that contains their time, with deltaFrames counted from that block's start.
+// Events not yet due are held back and handed over in the call of their own time
+// in the block that contains it, with deltaFrames counted from that block's start.
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
 #include <numeric>
 
 #include "support/fake_host.h"
@@ -74,7 +75,7 @@ TEST(HeldEvents, EveryEventInsideItsBlockAndNoteOffsFiftyMsLater) {
     }
 }
 
-TEST(HeldEvents, HandedOverAtTheEndOfTheFirstSampleOfTheirBlock) {
+TEST(HeldEvents, HandedOverInTheBlockThatContainsTheirTime) {
     FakeHost host;
     auto fx = host.makeEffect();
     host.process(*fx, nullptr, nullptr, 1000);
@@ -96,7 +97,7 @@ TEST(HeldEvents, HandedOverAtTheEndOfTheFirstSampleOfTheirBlock) {
     EXPECT_EQ(host.events[1].sendCall, 2);
 }
 
-TEST(HeldEvents, DueEventsJoinTheFirstSampleCallInTimeOrder) {
+TEST(HeldEvents, DueEventsGoOutInTheCallOfTheirOwnTime) {
     FakeHost host;
     auto fx = makeEditedEffect(host);
     std::vector<float> signal(4096, 0.0f);
@@ -109,10 +110,12 @@ TEST(HeldEvents, DueEventsJoinTheFirstSampleCallInTimeOrder) {
     fx->processEvents(&list);
     host.clear();
     host.process(*fx, signal.data() + 2048, nullptr, 2048);
-    ASSERT_EQ(host.sendCalls, 1);
+    ASSERT_EQ(host.sendCalls, 2);
     ASSERT_EQ(host.events.size(), 2u);
     EXPECT_EQ(host.events[0].event.deltaFrames, 5);
+    EXPECT_EQ(host.events[0].sendCall, 1);
     EXPECT_EQ(host.events[1].event.deltaFrames, 2305 - 2048);
+    EXPECT_EQ(host.events[1].sendCall, 2);
 }
 
 TEST(HeldEvents, SuspendSendsThemAtTheNextBlock) {
@@ -195,4 +198,69 @@ TEST(HeldEvents, FullStoreSendsEarlyInsteadOfLosing) {
     }
     EXPECT_EQ(ons, queued);
     EXPECT_EQ(offs, queued);
+}
+
+namespace {
+VstMidiEvent tagged(int tag) {
+    VstMidiEvent e{};
+    e.type = kVstMidiType;
+    e.midiData[0] = static_cast<char>(0x80);
+    e.midiData[1] = static_cast<char>(tag);
+    return e;
+}
+std::vector<std::pair<int, int>> take(PendingEvents& store, int64_t reach, int64_t blockStart) {
+    static VstMidiEvent out[PendingEvents::kCapacity];
+    std::vector<std::pair<int, int>> got;  // tag, deltaFrames
+    const int n = store.anyDueBy(reach) ? store.takeDue(reach, blockStart, out) : 0;
+    for (int i = 0; i < n; ++i) got.emplace_back(out[i].midiData[1], out[i].deltaFrames);
+    return got;
+}
+using Got = std::vector<std::pair<int, int>>;
+}  // namespace
+
+TEST(PendingEventsStore, HandsOverInTimeOrderAndEqualTimesInTheOrderHeld) {
+    auto store = std::make_unique<PendingEvents>();
+    const std::pair<int, int64_t> held[] = {{1, 50}, {2, 10}, {3, 50}, {4, 30}, {5, 10}};
+    for (const auto& [tag, time] : held) ASSERT_TRUE(store->hold(tagged(tag), time));
+    EXPECT_EQ(take(*store, 9, 0), Got{});
+    EXPECT_EQ(take(*store, 10, 0), (Got{{2, 10}, {5, 10}}));
+    EXPECT_EQ(take(*store, 49, 0), (Got{{4, 30}}));
+    EXPECT_EQ(take(*store, 100, 0), (Got{{1, 50}, {3, 50}}));
+    EXPECT_EQ(store->size(), 0);
+}
+
+// Released to a block's start: those past the block go at its first sample,
+// among the others of that time in the order they were held; those inside it
+// at their own time; those held after the release keep theirs.
+TEST(PendingEventsStore, ReleasedOnesPastTheBlockGoAtItsStartInTheOrderHeld) {
+    auto store = std::make_unique<PendingEvents>();
+    store->hold(tagged(1), 100);   // the block's first sample
+    store->hold(tagged(2), 5000);  // far past the block
+    store->hold(tagged(3), 150);   // inside the block
+    store->releaseAllFrom(100);
+    store->hold(tagged(4), 100);
+    store->hold(tagged(5), 6000);
+    store->startBlock(100, 64);
+    EXPECT_EQ(take(*store, 101, 100), (Got{{1, 0}, {2, 0}, {4, 0}}));
+    EXPECT_EQ(take(*store, 149, 100), Got{});
+    EXPECT_EQ(take(*store, 163, 100), (Got{{3, 50}}));
+    EXPECT_EQ(store->size(), 1);
+    EXPECT_FALSE(store->anyDueBy(5999));
+    EXPECT_EQ(take(*store, 6000, 6000), (Got{{5, 0}}));
+}
+
+// Taking from the front and holding at the back never runs out of room while
+// fewer than kCapacity events are held.
+TEST(PendingEventsStore, RoomIsReusedAsEventsGoOut) {
+    auto store = std::make_unique<PendingEvents>();
+    int64_t t = 0;
+    for (int round = 0; round < 5 * PendingEvents::kCapacity; ++round, ++t) {
+        ASSERT_TRUE(store->hold(tagged(round & 0x7F), t + 100)) << "round " << round;
+        if (t >= 100) {
+            ASSERT_EQ(take(*store, t, t).size(), 1u);
+        }
+    }
+    EXPECT_EQ(store->size(), 100);
+    for (int i = store->size(); i < PendingEvents::kCapacity; ++i) ASSERT_TRUE(store->hold(tagged(0), t + 200));
+    EXPECT_FALSE(store->hold(tagged(0), t + 200));
 }

@@ -2,7 +2,9 @@
 // and the effect record, with a host that checks what it is handed and when.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
+#include <tuple>
 #include <vector>
 
 #include "platform/vst2/aeffect.h"
@@ -100,20 +102,22 @@ protected:
 
 }  // namespace
 
-TEST_F(PluginMidi, ThruComesBackAtTheEndOfTheFirstSampleOfTheNextBlock) {
+// Each event at the end of the sample whose note-ons share its time: a later
+// call never carries an earlier time.
+TEST_F(PluginMidi, ThruComesBackInTheNextBlockEachInTheCallOfItsTime) {
     AEffect* fx = open();
     ASSERT_NE(fx, nullptr);
     send(fx, {midi(0x90, 60, 100, 3), midi(0xB0, 7, 90, 10), midi(0xF0, 0, 0, 0), midi(0x80, 60, 0, 20)},
          {kVstMidiType, kVstMidiType, kVstSysExType, kVstMidiType});
     EXPECT_EQ(rawHost.calls, 0);
     process(fx, nullptr, 64);
-    ASSERT_EQ(rawHost.calls, 1);
+    ASSERT_EQ(rawHost.calls, 3);
     ASSERT_EQ(rawHost.events.size(), 3u);  // the sysex event never passes
     const int deltas[] = {3, 10, 20};
     const unsigned char statuses[] = {0x90, 0xB0, 0x80};
     for (size_t i = 0; i < 3; ++i) {
         const Received& r = rawHost.events[i];
-        EXPECT_EQ(r.samplesDone, 1);
+        EXPECT_EQ(r.samplesDone, deltas[i]);
         EXPECT_EQ(r.event.deltaFrames, deltas[i]);
         EXPECT_EQ(r.event.reserved1, 99);
         EXPECT_EQ(static_cast<unsigned char>(r.event.midiData[0]), statuses[i]);
@@ -167,5 +171,70 @@ TEST_F(PluginMidi, EveryEventInsideItsBlockAndNoteOffsFiftyMsLater) {
             notes += times.size();
         }
         EXPECT_EQ(notes, 6u) << "blocks of " << blockSize;
+    }
+}
+
+// A host reads the calls of one block as one stream: JACK refuses an event
+// written before the last one, and the note behind it is lost. At any block
+// size, Debug off and on, no call carries an event earlier than one already
+// handed over in the block, each goes out at the end of the sample whose
+// note-ons share its time, and the events and their times are those of
+// single-sample blocks.
+TEST_F(PluginMidi, NoEventOutOfTimeOrderWithinItsBlockAtAnyBlockSize) {
+    std::vector<float> signal;
+    appendSilence(signal, 3000);
+    for (int k = 0; k < 24; ++k) {
+        appendStroke(signal, ringing({110 + 3 * k, 0.3f + 0.02f * k}, 30, 0.6f, 12), k % 3 ? 1.0f : -1.0f);
+        appendSilence(signal, 900 + 53 * k);  // note-offs fall between later note-ons
+    }
+    appendSilence(signal, 6000);
+
+    using Stamped = std::tuple<int64_t, int, int, int, int>;  // time, status, note, velocity, off velocity
+    for (bool debug : {false, true}) {
+        std::vector<Stamped> reference;
+        for (int32_t blockSize : {1, 7, 32, 100, 256, 512, 1024, 4096, 0}) {
+            SCOPED_TRACE(testing::Message() << "blocks of " << blockSize << (debug ? ", Debug on" : ""));
+            rawHost = RawHost{};
+            AEffect* fx = open();
+            ASSERT_NE(fx, nullptr);
+            fx->setParameter(fx, kCalInput, 0.0f);
+            fx->setParameter(fx, kGain1, 0.0f);
+            fx->setParameter(fx, kThresh, 0.01f);
+            fx->setParameter(fx, kDebug, debug ? 1.0f : 0.0f);
+            const int32_t mixed[] = {17, 300, 1, 2048, 64, 5, 999};
+            for (size_t start = 0, k = 0; start < signal.size(); ++k) {
+                const int32_t size = blockSize ? blockSize : mixed[k % 7];
+                const auto n = static_cast<int32_t>(std::min<size_t>(static_cast<size_t>(size), signal.size() - start));
+                process(fx, signal.data() + start, n);
+                start += static_cast<size_t>(n);
+            }
+            std::vector<Stamped> got;
+            int outOfOrder = 0, wrongCall = 0;
+            for (size_t i = 0; i < rawHost.events.size(); ++i) {
+                const Received& r = rawHost.events[i];
+                ASSERT_GE(r.event.deltaFrames, 0);
+                ASSERT_LT(r.event.deltaFrames, r.blockFrames);
+                if (i > 0 && rawHost.events[i - 1].blockStart == r.blockStart &&
+                    rawHost.events[i - 1].event.deltaFrames > r.event.deltaFrames)
+                    ++outOfOrder;
+                if (r.samplesDone != std::max(r.event.deltaFrames, 1)) ++wrongCall;
+                got.emplace_back(r.blockStart + r.event.deltaFrames, static_cast<unsigned char>(r.event.midiData[0]),
+                                 r.event.midiData[1], r.event.midiData[2], static_cast<unsigned char>(r.event.noteOffVelocity));
+            }
+            EXPECT_EQ(outOfOrder, 0);
+            EXPECT_EQ(wrongCall, 0);
+            std::sort(got.begin(), got.end());
+            if (blockSize == 1) {
+                reference = got;
+                size_t notes = 0;
+                for (const auto& e : got) notes += std::get<1>(e) == 0x90 && (std::get<2>(e) == 38 || std::get<2>(e) == 37);
+                EXPECT_EQ(notes, 24u);
+                if (debug) {
+                    EXPECT_GT(got.size(), 10 * notes);  // the coded reports of each stroke
+                }
+            } else {
+                EXPECT_EQ(got, reference);
+            }
+        }
     }
 }

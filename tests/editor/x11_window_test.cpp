@@ -160,6 +160,50 @@ TEST_F(X11EditorTest, PointerAndKeysChangeTheParametersTheirControlsStandFor) {
     EXPECT_TRUE(hostWindow->screenshot(524, 269) == expectedPicture());
 }
 
+// A number typed right after the click that focuses a note field, and the first
+// Enter, commit it: whether the keys reach the editor's window or the host keeps
+// the keyboard and forwards them through effEditKeyDown, and whether the host
+// names Enter by its virtual key or only by the character it types. The click
+// still waits in the editor's window queue when the first forwarded key comes.
+struct TypedNoteCase {
+    const char* name;
+    bool hostKeepsKeyboard;
+    bool virtualKeys;  // the host forwards VKEY_RETURN; else only the character '\r'
+};
+
+class TypedNote : public X11EditorTest, public ::testing::WithParamInterface<TypedNoteCase> {};
+
+TEST_P(TypedNote, TheFirstEnterRightAfterTheFieldGetsFocusCommits) {
+    const TypedNoteCase& c = GetParam();
+    effect->setParameter(kDefaultsApplied, 1.0f);
+    ASSERT_TRUE(editor->open(hostWindow->handle()));
+    idle();
+    if (c.hostKeepsKeyboard) hostWindow->holdKeyboardFocus();
+
+    hostWindow->click(253, 126);  // hit note field; no idle before the keys
+    hostWindow->typeText("45");
+    hostWindow->pressKey("Return");
+    if (c.hostKeepsKeyboard) {
+        const auto keys = hostWindow->takeForwardedKeys();
+        ASSERT_EQ(keys.size(), 3u) << "the host's focus window did not get the keys";
+        for (const auto& key : keys)
+            EXPECT_EQ(effect->dispatcher(effEditKeyDown, key.character, c.virtualKeys ? key.virtualKey : 0, nullptr,
+                                         0.0f),
+                      1)
+                << "key " << key.character << " not taken";
+    }
+    idle();
+    EXPECT_EQ(effect->hitNote.load(), 45);
+    EXPECT_FALSE(editor->hitGroup->noteField->isEditing());
+    EXPECT_STREQ(editor->hitGroup->noteField->getText(), "45");
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, TypedNote,
+                         ::testing::Values(TypedNoteCase{"ToTheEditorWindow", false, true},
+                                           TypedNoteCase{"ForwardedWithVirtualKeys", true, true},
+                                           TypedNoteCase{"ForwardedAsCharacters", true, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(X11EditorTest, AStrokeLightsTheHitPictureAndEightyMillisecondsLaterItIsDark) {
     effect->setParameter(kDefaultsApplied, 1.0f);  // keep the machine's user defaults out
     effect->setParameter(kCalInput, 0.0f);         // fixed settings: detection armed at once

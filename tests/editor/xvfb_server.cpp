@@ -175,6 +175,34 @@ void HostWindow::typeText(const char* text) const {
     XSync(DPY, False);
 }
 
+void HostWindow::holdKeyboardFocus() {
+    if (!focusProxy) {
+        focusProxy = XCreateSimpleWindow(DPY, win, 0, 0, 1, 1, 0, 0, 0);
+        XSelectInput(DPY, focusProxy, KeyPressMask);
+        XMapWindow(DPY, focusProxy);
+        XLowerWindow(DPY, focusProxy);  // under the editor: the pointer never enters it
+    }
+    XSync(DPY, False);
+    XSetInputFocus(DPY, focusProxy, RevertToParent, CurrentTime);
+    XSync(DPY, False);
+}
+
+std::vector<HostWindow::ForwardedKey> HostWindow::takeForwardedKeys() const {
+    std::vector<ForwardedKey> keys;
+    XSync(DPY, False);
+    XEvent e;
+    while (focusProxy && XCheckWindowEvent(DPY, focusProxy, KeyPressMask, &e)) {
+        char text[8] = {};
+        KeySym sym = NoSymbol;
+        const int n = XLookupString(&e.xkey, text, sizeof text, &sym, nullptr);
+        ForwardedKey key;
+        key.character = n == 1 ? static_cast<unsigned char>(text[0]) : 0;  // Return types '\r'
+        if (sym == XK_Return) key.virtualKey = 4;                           // VKEY_RETURN
+        keys.push_back(key);
+    }
+    return keys;
+}
+
 void HostWindow::pressKey(const char* keysymName) const {
     const KeySym sym = XStringToKeysym(keysymName);
     fakeKey(DPY, sym, true);

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // Kept free of Xlib's headers (their macros and typedefs clash with ours).
 
@@ -54,10 +55,22 @@ public:
     void typeText(const char* text) const;  // digits, letters, space and '-'
     void pressKey(const char* keysymName) const;  // for example "Return"
     void sync() const;
+
+    // The host keeping the keyboard focus on a window of its own (a focus
+    // proxy, as toolkits use), so that keys typed reach the host, not the editor.
+    void holdKeyboardFocus();
+    // One key press the host read from its focus window, as it would forward
+    // it through effEditKeyDown: the character it types and its virtual key.
+    struct ForwardedKey {
+        int character = 0;
+        int virtualKey = 0;
+    };
+    std::vector<ForwardedKey> takeForwardedKeys() const;
     // Clears a window to its background and has the server report it exposed.
     void clearAndExpose(uintptr_t window) const;
 
 private:
     void*  dpy = nullptr;  // Display*
     uintptr_t win = 0;
+    uintptr_t focusProxy = 0;
 };

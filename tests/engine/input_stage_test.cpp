@@ -200,6 +200,7 @@ TEST(InputStage, ResetRequestResendsTheFirstTwentyParameters) {
     // Index 1 switches Auto Input on, which automates its own resets before it.
     std::vector<VstInt32> expected = {kGain1, kNoiseReject, kShortSS, kLongSS, kCyclesToScan, kHitDecay, kGain1, kSsScaler};
     for (VstInt32 i = kCalInput; i <= kSaveDefault; ++i) expected.push_back(i);
+    expected.push_back(kReset);  // the host's button released last
     std::vector<VstInt32> resent;
     for (const auto& a : host.automation()) resent.push_back(a.first);
     EXPECT_EQ(resent, expected);
@@ -207,14 +208,16 @@ TEST(InputStage, ResetRequestResendsTheFirstTwentyParameters) {
     ASSERT_FALSE(fx->recorder->calls.empty());
     EXPECT_EQ(fx->recorder->calls.back(), (std::pair<VstInt32, float>{kReset, 0.0f}));
 
-    // Without an editor: the engine resets and the host hears nothing.
+    EXPECT_EQ(host.automation().back(), (std::pair<VstInt32, float>{kReset, 0.0f}));
+
+    // Without an editor: the engine resets and the host only hears the release.
     fx->dropEditor();
     fx->setParameter(kCalInput, 0.0f);
     fx->setParameter(kReset, 1.0f);
     host.clear();
     host.process(*fx, nullptr, nullptr, 1);
     EXPECT_TRUE(fx->calInput);
-    EXPECT_TRUE(host.automation().empty());
+    EXPECT_EQ(host.automation(), (std::vector<std::pair<VstInt32, float>>{{kReset, 0.0f}}));
 }
 
 TEST(InputStage, CounterGuardAtBlockStart) {
@@ -247,6 +250,8 @@ TEST(InputStage, EventOfTheFirstSampleCarriesDeltaOne) {
     ASSERT_EQ(host.events.size(), 2u);
     EXPECT_EQ(host.events[0].event.deltaFrames, 1);
     EXPECT_EQ(host.events[0].sendCall, 1);
+    // Inside this long block, but later than what later samples may send: the
+    // note-off waits for its own call.
     EXPECT_EQ(host.events[1].event.deltaFrames, 2206);
-    EXPECT_EQ(host.events[1].sendCall, 1);  // inside this long block: in the same call
+    EXPECT_EQ(host.events[1].sendCall, 2);
 }

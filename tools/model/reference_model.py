@@ -413,6 +413,8 @@ class Model:
             if self.has_editor:
                 for i in range(20):
                     self.automate(i, self.get_parameter(i))
+            # The host is told the press is over, editor or not.
+            self.automate(kReset, 0.0)
         # 8. startup check (the takes set the marker, so no file is read)
         if not self.defaultsChecked and self.samplesSinceNote > 1000:
             self.defaultsChecked = True
@@ -425,6 +427,7 @@ class Model:
             if float(self.saveTimer) > spm * 900.0:
                 self.saveDefaultPending = False
                 self.saveTimer = 0
+                self.automate(kSaveDefault, 0.0)
         # 10. counters
         self.blockPos += 1
         self.halfCycleSamples += 1
