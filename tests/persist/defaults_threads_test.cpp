@@ -1,0 +1,96 @@
+// The defaults file shared by threads and instances: readers never see a part
+// of a file while saves replace it, and instances that save and start up while
+// the host changes parameters stay free of races (ThreadSanitizer).
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <thread>
+#include <vector>
+
+#include "defaults_fixture.h"
+#include "persist/defaults_io.h"
+
+namespace {
+
+void valuesOf(float base, float (&values)[kNumProgramFields]) {
+    for (int f = 0; f < kNumProgramFields; ++f) values[f] = base + 0.01f * static_cast<float>(f);
+}
+
+}  // namespace
+
+TEST_F(DefaultsFile, ReadersSeeTheOldFileOrTheNewOneWhileSavesReplaceIt) {
+    const auto where = defaultsLocation();
+    ASSERT_TRUE(where);
+    float first[kNumProgramFields], second[kNumProgramFields];
+    valuesOf(0.1f, first);
+    valuesOf(0.5f, second);
+    ASSERT_TRUE(writeDefaultsFile(*where, first));
+
+    std::atomic<bool> saving{true};
+    std::atomic<int> reads{0}, partial{0};
+    std::vector<std::thread> readers;
+    for (int r = 0; r < 3; ++r) {
+        readers.emplace_back([&] {
+            DefaultsSnapshot read;
+            while (saving) {
+                const bool opened = readDefaultsFile(where->file, read);
+                ++reads;
+                const float base = read.count > 0 ? read.entries[0].value : 0.0f;
+                bool whole = opened && read.count == kNumProgramFields && (base == 0.1f || base == 0.5f);
+                for (size_t i = 0; whole && i < read.count; ++i)
+                    whole = std::fabs(read.entries[i].value - (base + 0.01f * static_cast<float>(read.entries[i].field))) < 1e-6f;
+                if (!whole) ++partial;
+            }
+        });
+    }
+    for (int i = 0; i < 600; ++i) ASSERT_TRUE(writeDefaultsFile(*where, i % 2 ? first : second));
+    saving = false;
+    for (auto& t : readers) t.join();
+    EXPECT_GT(reads.load(), 0);
+    EXPECT_EQ(partial.load(), 0) << "of " << reads.load() << " reads";
+}
+
+// The audio thread serves Save Default and the startup check while a host
+// thread changes parameters and requests saves, and other instances come and
+// go (each reading the file ahead and writing its own saves).
+TEST_F(DefaultsFile, InstancesSaveAndStartUpAlongsideEachOther) {
+    writeFile("hitMin;0.5\n");
+    FakeHost host;
+    auto fx = host.makeEffect();
+    AEffect* e = fx->getAeffect();
+    std::atomic<bool> stop{false};
+
+    std::thread audio([&] {
+        std::vector<float> in0(256, 0.0f), in1(256, 0.0f), out0(256), out1(256);
+        float* ins[2] = {in0.data(), in1.data()};
+        float* outs[2] = {out0.data(), out1.data()};
+        for (int block = 0; block < 4000; ++block) e->processReplacing(e, ins, outs, 256);
+        stop = true;
+    });
+    std::thread hostThread([&] {
+        int n = 0;
+        while (!stop) {
+            e->setParameter(e, kHitMax, static_cast<float>(n % 100) / 100.0f);
+            if (++n % 50 == 0) e->setParameter(e, kSaveDefault, 1.0f);
+            std::this_thread::yield();
+        }
+    });
+    std::thread others([&] {
+        while (!stop) {
+            FakeHost otherHost;
+            auto other = otherHost.makeEffect();
+            other->setParameter(kSaveDefault, 1.0f);
+            otherHost.process(*other, nullptr, nullptr, 1100);
+            other->finishDefaultsWrites();
+        }
+    });
+    audio.join();
+    hostThread.join();
+    others.join();
+    fx->finishDefaultsWrites();
+    EXPECT_EQ(fx->getParameter(kDefaultsApplied), 1.0f);
+    DefaultsSnapshot read;
+    ASSERT_TRUE(readDefaultsFile(file, read));
+    EXPECT_EQ(read.count, static_cast<size_t>(kNumProgramFields));
+}
