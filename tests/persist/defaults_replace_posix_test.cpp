@@ -13,25 +13,9 @@
 #include "defaults_fixture.h"
 #include "persist/defaults_io.h"
 #include "platform/os/machine_folder.h"
+#include "value_sets.h"
 
 namespace {
-
-// Two sets of stored values whose files differ in every line.
-void valuesOf(float base, float (&values)[kNumProgramFields]) {
-    for (int f = 0; f < kNumProgramFields; ++f) values[f] = base + 0.01f * static_cast<float>(f);
-}
-
-// The file holds one of the two sets, whole; 0 when it holds neither.
-float whichSet(const fs::path& file) {
-    DefaultsSnapshot read;
-    if (!readDefaultsFile(file, read) || read.count != kNumProgramFields) return 0.0f;
-    const float base = read.entries[0].value;  // gain1 comes first
-    float values[kNumProgramFields];
-    valuesOf(base, values);
-    for (size_t i = 0; i < read.count; ++i)
-        if (std::fabs(read.entries[i].value - values[read.entries[i].field]) > 1e-6f) return 0.0f;
-    return base;
-}
 
 size_t filesIn(const fs::path& folder) {
     size_t n = 0;
@@ -44,24 +28,22 @@ size_t filesIn(const fs::path& folder) {
 TEST_F(DefaultsFile, AWriterKilledAtAnyMomentLeavesAWholeFile) {
     const auto where = defaultsLocation();
     ASSERT_TRUE(where);
-    float first[kNumProgramFields], second[kNumProgramFields];
-    valuesOf(0.1f, first);
-    valuesOf(0.5f, second);
-    ASSERT_TRUE(writeDefaultsFile(*where, first));
+    const ValueSets sets;
+    ASSERT_TRUE(writeDefaultsFile(*where, sets.first));
     std::mt19937 rng(5);
     std::uniform_int_distribution<int> delayUs(0, 3000);
     for (int round = 0; round < 60; ++round) {
         const pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
-            for (int i = 0;; ++i) writeDefaultsFile(*where, i % 2 ? first : second);
+            for (int i = 0;; ++i) writeDefaultsFile(*where, sets.alternate(i));
         }
         std::this_thread::sleep_for(std::chrono::microseconds(delayUs(rng)));
         kill(child, SIGKILL);
         int status = 0;
         waitpid(child, &status, 0);
         const float set = whichSet(where->file);
-        ASSERT_TRUE(set == 0.1f || set == 0.5f) << "round " << round;
+        ASSERT_TRUE(set == kFirstSet || set == kSecondSet) << "round " << round;
     }
 }
 
@@ -108,23 +90,21 @@ TEST_F(DefaultsFile, AnotherUserSavesOverTheFile) {
     ASSERT_TRUE(where);
     fs::permissions(folder, fs::perms::all);  // the test's own folder stands for /var/tmp
     for (const bool stickyFolder : {false, true}) {
-        float mine[kNumProgramFields], theirs[kNumProgramFields];
-        valuesOf(0.1f, mine);
-        valuesOf(0.5f, theirs);
-        ASSERT_TRUE(writeDefaultsFile(*where, mine));  // root's file
+        const ValueSets sets;
+        ASSERT_TRUE(writeDefaultsFile(*where, sets.first));  // root's file
         if (stickyFolder) {
             ASSERT_EQ(chmod(where->productFolder.c_str(), 01777), 0);
         }
         const pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
-            const bool ok = setgid(65534) == 0 && setuid(65534) == 0 && writeDefaultsFile(*where, theirs);
+            const bool ok = setgid(65534) == 0 && setuid(65534) == 0 && writeDefaultsFile(*where, sets.second);
             _exit(ok ? 0 : 1);
         }
         int status = 0;
         waitpid(child, &status, 0);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "sticky " << stickyFolder;
-        EXPECT_EQ(whichSet(where->file), 0.5f) << "sticky " << stickyFolder;
+        EXPECT_EQ(whichSet(where->file), kSecondSet) << "sticky " << stickyFolder;
         fs::remove(where->file);
     }
 }

@@ -4,49 +4,36 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <cmath>
 #include <thread>
 #include <vector>
 
 #include "defaults_fixture.h"
 #include "persist/defaults_io.h"
+#include "value_sets.h"
 
-namespace {
-
-void valuesOf(float base, float (&values)[kNumProgramFields]) {
-    for (int f = 0; f < kNumProgramFields; ++f) values[f] = base + 0.01f * static_cast<float>(f);
-}
-
-}  // namespace
 
 TEST_F(DefaultsFile, ReadersSeeTheOldFileOrTheNewOneWhileSavesReplaceIt) {
     const auto where = defaultsLocation();
     ASSERT_TRUE(where);
-    float first[kNumProgramFields], second[kNumProgramFields];
-    valuesOf(0.1f, first);
-    valuesOf(0.5f, second);
-    ASSERT_TRUE(writeDefaultsFile(*where, first));
+    const ValueSets sets;
+    ASSERT_TRUE(writeDefaultsFile(*where, sets.first));
 
     std::atomic<bool> saving{true};
     std::atomic<int> reads{0}, partial{0};
     std::vector<std::thread> readers;
     for (int r = 0; r < 3; ++r) {
         readers.emplace_back([&] {
-            DefaultsSnapshot read;
             while (saving) {
-                const bool opened = readDefaultsFile(where->file, read);
                 ++reads;
-                const float base = read.count > 0 ? read.entries[0].value : 0.0f;
-                bool whole = opened && read.count == kNumProgramFields && (base == 0.1f || base == 0.5f);
-                for (size_t i = 0; whole && i < read.count; ++i)
-                    whole = std::fabs(read.entries[i].value - (base + 0.01f * static_cast<float>(read.entries[i].field))) < 1e-6f;
-                if (!whole) ++partial;
+                if (whichSet(where->file) == 0.0f) ++partial;
             }
         });
     }
-    for (int i = 0; i < 600; ++i) ASSERT_TRUE(writeDefaultsFile(*where, i % 2 ? first : second));
+    int failedSaves = 0;
+    for (int i = 0; i < 600; ++i) failedSaves += !writeDefaultsFile(*where, sets.alternate(i));
     saving = false;
     for (auto& t : readers) t.join();
+    EXPECT_EQ(failedSaves, 0);
     EXPECT_GT(reads.load(), 0);
     EXPECT_EQ(partial.load(), 0) << "of " << reads.load() << " reads";
 }
