@@ -47,10 +47,40 @@ std::string withCrLf(std::string_view text) {
     return out;
 }
 
-// Another process may hold the file open for a moment (a reader of an older
-// version, a virus scanner): the replacement is tried a few times.
-constexpr int kReplaceAttempts = 10;
-constexpr DWORD kReplaceRetryMs = 20;
+// Without the POSIX rename, a file that another process holds open for a
+// moment (a reader, a virus scanner) cannot be replaced: the replacement is
+// tried again for up to a second.
+constexpr int kReplaceAttempts = 100;
+constexpr DWORD kReplaceRetryMs = 10;
+
+// The rename of Windows 10 (1809) and later that replaces a file even while
+// others have it open, as rename does on Linux: the file-rename record of
+// SetFileInformationByHandle with flags, laid out here since older SDK headers
+// lack it.
+constexpr int kFileRenameInfoEx = 22;  // FILE_INFO_BY_HANDLE_CLASS
+constexpr DWORD kRenameReplaceIfExists = 0x1, kRenamePosixSemantics = 0x2;
+struct RenameRecord {
+    DWORD flags;
+    HANDLE rootDirectory;
+    DWORD fileNameLength;  // bytes, without the terminator
+    WCHAR fileName[MAX_PATH + 1];
+};
+
+bool renameReplacingOpenFile(const std::filesystem::path& staged, const std::filesystem::path& file) {
+    const std::wstring target = std::filesystem::absolute(file).wstring();
+    if (target.size() > MAX_PATH) return false;
+    HANDLE h = CreateFileW(staged.c_str(), DELETE | SYNCHRONIZE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                           nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    RenameRecord record{};
+    record.flags = kRenameReplaceIfExists | kRenamePosixSemantics;
+    record.fileNameLength = static_cast<DWORD>(target.size() * sizeof(WCHAR));
+    target.copy(record.fileName, target.size());
+    const BOOL ok = SetFileInformationByHandle(h, static_cast<FILE_INFO_BY_HANDLE_CLASS>(kFileRenameInfoEx), &record,
+                                               sizeof record);
+    CloseHandle(h);
+    return ok;
+}
 
 }  // namespace
 
@@ -101,6 +131,7 @@ Commit commitSharedFile(const std::filesystem::path& staged, const std::filesyst
         DeleteFileW(staged.c_str());
         return Commit::refused;
     }
+    if (renameReplacingOpenFile(staged, file)) return Commit::done;
     for (int attempt = 0; attempt < kReplaceAttempts; ++attempt) {
         if (MoveFileExW(staged.c_str(), file.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
             return Commit::done;

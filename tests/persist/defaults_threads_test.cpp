@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -18,6 +19,16 @@ TEST_F(DefaultsFile, ReadersSeeTheOldFileOrTheNewOneWhileSavesReplaceIt) {
     const ValueSets sets;
     ASSERT_TRUE(writeDefaultsFile(*where, sets.first));
 
+    // Windows without the rename over open files (before 10 1809, and Wine)
+    // waits for a moment when no reader holds the file: readers pause longer
+    // there, and fewer saves are made.
+#ifdef _WIN32
+    constexpr int kSaves = 50;
+    constexpr auto kPause = std::chrono::milliseconds(5);
+#else
+    constexpr int kSaves = 600;
+    constexpr auto kPause = std::chrono::microseconds(200);
+#endif
     std::atomic<bool> saving{true};
     std::atomic<int> reads{0}, partial{0};
     std::vector<std::thread> readers;
@@ -26,11 +37,12 @@ TEST_F(DefaultsFile, ReadersSeeTheOldFileOrTheNewOneWhileSavesReplaceIt) {
             while (saving) {
                 ++reads;
                 if (whichSet(where->file) == 0.0f) ++partial;
+                std::this_thread::sleep_for(kPause);
             }
         });
     }
     int failedSaves = 0;
-    for (int i = 0; i < 600; ++i) failedSaves += !writeDefaultsFile(*where, sets.alternate(i));
+    for (int i = 0; i < kSaves; ++i) failedSaves += !writeDefaultsFile(*where, sets.alternate(i));
     saving = false;
     for (auto& t : readers) t.join();
     EXPECT_EQ(failedSaves, 0);

@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "platform/os/machine_folder.h"
 
@@ -107,16 +109,22 @@ TEST_F(ScratchFolder, AStagedFileStaysAsideUntilCommitted) {
     EXPECT_FALSE(fs::exists(staged));
 }
 
-TEST_F(ScratchFolder, AFileBeingReadCanBeReplaced) {
+// Another instance reads the file meanwhile: the save still takes its place,
+// at once where Windows renames over open files (10, 1809 and later), else as
+// soon as the reader lets go (within a second).
+TEST_F(ScratchFolder, AFileBeingReadIsReplacedOnceTheReaderLetsGo) {
     const fs::path file = folder / "TamborixFree.dat";
     ASSERT_TRUE(os::replaceSharedFile(file, "old\n"));
-    // Another instance reads it meanwhile: the save still takes its place.
     std::FILE* in = os::openRegularFileForReading(file);
     ASSERT_NE(in, nullptr);
-    EXPECT_TRUE(os::replaceSharedFile(file, "new\n"));
+    std::atomic<bool> replaced{false};
+    std::thread saving([&] { replaced = os::replaceSharedFile(file, "new\n"); });
+    Sleep(100);
     char text[16] = {};
     const size_t n = std::fread(text, 1, sizeof text - 1, in);
     std::fclose(in);
+    saving.join();
     EXPECT_EQ(std::string(text, n), "old\r\n");  // the reader keeps what it opened
+    EXPECT_TRUE(replaced);
     EXPECT_EQ(bytesOf(file), "new\r\n");
 }
