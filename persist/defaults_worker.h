@@ -18,6 +18,10 @@
 #include "persist/defaults_io.h"
 #include "platform/os/machine_folder.h"
 
+// What the audio thread touches must never hide a lock.
+static_assert(std::atomic<float>::is_always_lock_free && std::atomic<uint32_t>::is_always_lock_free &&
+              std::atomic<int>::is_always_lock_free);
+
 class DefaultsWorker {
 public:
     DefaultsWorker();
