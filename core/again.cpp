@@ -5,6 +5,7 @@
 
 #include "core/numeric.h"
 #include "editor/again_editor.h"
+#include "persist/defaults_worker.h"
 
 std::atomic<int32_t> sharedNoteLevel{0};
 
@@ -57,9 +58,14 @@ AGain::AGain(audioMasterCallback audioMaster) : AudioEffectX(audioMaster, kNumPr
 
     programs = new (std::nothrow) AGainProgram[kNumPrograms];
     if (programs) setProgram(0);
+
+    // Reads the user defaults now, on the host's thread, and starts their writer.
+    defaultsWorker = new (std::nothrow) DefaultsWorker();
 }
 
 AGain::~AGain() {
+    delete defaultsWorker;  // writes a save still waiting, and ends its thread
+    defaultsWorker = nullptr;
     ::operator delete(vstEvents);
     vstEvents = nullptr;
     delete[] programs;

@@ -20,6 +20,8 @@
 #include "platform/vst2/relaxed.h"
 
 class AGainEditor;
+class DefaultsWorker;
+struct DefaultsSnapshot;
 
 // The one value shared by every instance in the process: the level of the last
 // note of any instance, or of the last note event passed through from MIDI input.
@@ -108,8 +110,17 @@ public:
     void sendSideStickThroughGate(float sideStickLevel, int32_t velocity);
 
     // ---- defaults file (persist/defaults_file.cpp) ----------------------------
+    // On the audio thread: hand the current program to the writer thread; take
+    // the file as read ahead (null when there is none) and apply it.
+    void queueDefaultsSave();
+    const DefaultsSnapshot* takeReadAheadDefaults();
+    void applyDefaults(const DefaultsSnapshot& read);
+    // On any other thread, at once: write or read and apply the file; wait
+    // until the writer thread has written the saves handed to it so far and
+    // read the file again if it changed.
     void saveDefaults();
     void loadDefaults();
+    void finishDefaultsWrites();
 
     AGainProgram* programsArray() { return programs; }
     AGainProgram& currentProgram() { return programs[curProgram.load()]; }
@@ -211,6 +222,7 @@ public:
 
 protected:
     AGainProgram* programs = nullptr;
+    DefaultsWorker* defaultsWorker = nullptr;
     AGainEditor* guiEditor = nullptr;
 
 private:

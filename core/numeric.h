@@ -38,16 +38,20 @@ inline int32_t noteFromValue(float v) {
     return clampInt(truncSaturated(toDouble(scaled) + 0.5), kLowestNote, kHighestNote);
 }
 
-// The scan length may go far outside 2..10 for wild parameter values; it is kept
-// within +-2^30 so that the scan limits built on it (cyclesToScan + 5,
+// The scan length may go far above 10 for wild parameter values; it is kept
+// below 2^30 so that the scan limits built on it (cyclesToScan + 5,
 // cyclesToScan - 2) cannot overflow. Any count beyond about 40 half-cycles acts
-// the same, since a stroke is decided by its 20th half-cycle in any case.
+// the same, since a stroke is decided by its 20th half-cycle in any case. Below,
+// it stops at the knob's shortest scan, 2 half-cycles: a stroke always gets its
+// first two half-cycles, like the shortest scan a user can set.
 constexpr int32_t kScanCountLimit = 1 << 30;
+constexpr int32_t kShortestScan = 2;
 
 // 8 * v + 2 in float, plus 0.5 in double, truncated: 0.06 -> 2, 0.07 -> 3.
+// A value below 0 (or NaN) gives the shortest scan.
 inline int32_t cyclesFromValue(float v) {
     float scaled = 8.0f * v + 2.0f;
-    return clampInt(truncSaturated(toDouble(scaled) + 0.5), -kScanCountLimit, kScanCountLimit);
+    return clampInt(truncSaturated(toDouble(scaled) + 0.5), kShortestScan, kScanCountLimit);
 }
 
 // Sample rates the time base accepts: a rate that is not a positive finite

@@ -89,8 +89,9 @@ void AGain::serveResetRequest() {
 void AGain::runStartupDefaultsCheck() {
     if (defaultsChecked || samplesSinceNote <= kStartupCheckSamples) return;
     defaultsChecked = true;
+    const DefaultsSnapshot* read = takeReadAheadDefaults();  // ends the watching of the file
     if (getParameter(kDefaultsApplied) == 0.0f) {
-        loadDefaults();
+        if (read) applyDefaults(*read);
         setProgram(0);
     }
     setParameter(kDefaultsApplied, 1.0f);
@@ -100,7 +101,7 @@ void AGain::runStartupDefaultsCheck() {
 // 900 ms later, and requests in between are absorbed.
 void AGain::serveSaveRequest() {
     if (!saveDefaultPending) return;
-    if (saveTimer == 0) saveDefaults();
+    if (saveTimer == 0) queueDefaultsSave();
     ++saveTimer;
     if (static_cast<double>(saveTimer) > timeLimits.at(samplesPerMs).saveWindow) {
         saveDefaultPending = false;

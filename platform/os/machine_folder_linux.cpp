@@ -1,12 +1,15 @@
 // Linux has no machine-wide application-data folder that a normal user may
 // write. /var/tmp is the one folder every user can write whose contents survive
-// a reboot; the folders we create in it are sticky, like /var/tmp itself, so
-// users share the file but cannot remove each other's folders.
+// a reboot. The vendor's folder we create in it is sticky, like /var/tmp itself,
+// so users cannot remove each other's folders; the product folder is not, so
+// that any user's save may replace the shared file whole.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
+#include <string>
 
 #include "platform/os/machine_folder.h"
 
@@ -15,6 +18,7 @@ namespace os {
 namespace {
 
 constexpr mode_t kSharedFolderMode = S_ISVTX | S_IRWXU | S_IRWXG | S_IRWXO;  // 1777
+constexpr mode_t kSharedFileFolderMode = S_IRWXU | S_IRWXG | S_IRWXO;       // 0777
 constexpr mode_t kSharedFileMode = S_IRUSR | S_IWUSR | S_IRGRP | S_IWGRP | S_IROTH | S_IWOTH;  // 666
 
 bool isRegular(int fd) {
@@ -22,17 +26,47 @@ bool isRegular(int fd) {
     return ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
 }
 
-}  // namespace
-
-std::string machineDataFolder() { return "/var/tmp"; }
-
-void createSharedFolder(const std::filesystem::path& folder) {
-    // mkdir applies the umask; only a folder we just made gets its mode set.
-    if (::mkdir(folder.c_str(), kSharedFolderMode) == 0) ::chmod(folder.c_str(), kSharedFolderMode);
+bool writeAll(int fd, std::string_view text) {
+    const char* p = text.data();
+    size_t left = text.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, left);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        p += n;
+        left -= static_cast<size_t>(n);
+    }
+    return true;
 }
 
+void makeFolder(const std::filesystem::path& folder, mode_t mode) {
+    countFileSystemCall();
+    // mkdir applies the umask; only a folder we just made gets its mode set.
+    if (::mkdir(folder.c_str(), mode) == 0) ::chmod(folder.c_str(), mode);
+}
+
+// The old way, for a file this user may write but not replace: truncated and
+// written in place, never through a link, never anything but a regular file.
+bool rewriteInPlace(const std::filesystem::path& file, std::string_view text) {
+    const int fd = ::open(file.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool ok = isRegular(fd) && ::fcntl(fd, F_SETFL, 0) == 0 && ::ftruncate(fd, 0) == 0 && writeAll(fd, text);
+    return ::close(fd) == 0 && ok;
+}
+
+}  // namespace
+
+std::string machineDataFolder() {
+    countFileSystemCall();
+    return "/var/tmp";
+}
+
+void createSharedFolder(const std::filesystem::path& folder) { makeFolder(folder, kSharedFolderMode); }
+void createSharedFileFolder(const std::filesystem::path& folder) { makeFolder(folder, kSharedFileFolderMode); }
+
 std::FILE* openRegularFileForReading(const std::filesystem::path& file) {
-    // Non-blocking, so that a pipe put in the file's place cannot stall the audio thread.
+    countFileSystemCall();
+    // Non-blocking, so that a pipe put in the file's place cannot stall the reader.
     const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return nullptr;
     if (!isRegular(fd) || ::fcntl(fd, F_SETFL, 0) != 0) {
@@ -44,22 +78,56 @@ std::FILE* openRegularFileForReading(const std::filesystem::path& file) {
     return f;
 }
 
-std::FILE* createSharedFileForWriting(const std::filesystem::path& file) {
-    // An existing file is opened without O_CREAT: in a sticky folder the kernel may
-    // refuse O_CREAT on a file another user made, while a plain open is allowed.
-    int fd = ::open(file.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0 && errno == ENOENT) {
-        fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kSharedFileMode);
-        if (fd >= 0) ::fchmod(fd, kSharedFileMode);
+std::filesystem::path stageSharedFile(const std::filesystem::path& file, std::string_view text) {
+    countFileSystemCall();
+    // mkostemp creates the file new (O_EXCL), so nothing put there beforehand,
+    // a link included, is ever opened.
+    std::string name = file.string() + ".XXXXXX";
+    const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+    if (fd < 0) return {};
+    const bool ok = ::fchmod(fd, kSharedFileMode) == 0 && writeAll(fd, text) && ::fsync(fd) == 0;
+    if (::close(fd) != 0 || !ok) {
+        ::unlink(name.c_str());
+        return {};
     }
-    if (fd < 0) return nullptr;
-    if (!isRegular(fd) || ::fcntl(fd, F_SETFL, 0) != 0 || ::ftruncate(fd, 0) != 0) {
-        ::close(fd);
-        return nullptr;
+    return name;
+}
+
+Commit commitSharedFile(const std::filesystem::path& staged, const std::filesystem::path& file) {
+    countFileSystemCall();
+    struct stat st {};
+    Commit result = Commit::done;
+    if (::lstat(file.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        result = Commit::refused;
+    } else if (::rename(staged.c_str(), file.c_str()) != 0) {
+        result = errno == EPERM || errno == EACCES ? Commit::notPermitted : Commit::refused;
     }
-    std::FILE* f = ::fdopen(fd, "w");
-    if (!f) ::close(fd);
-    return f;
+    if (result != Commit::done) ::unlink(staged.c_str());
+    return result;
+}
+
+bool replaceSharedFile(const std::filesystem::path& file, std::string_view text) {
+    const std::filesystem::path staged = stageSharedFile(file, text);
+    if (staged.empty()) return false;
+    switch (commitSharedFile(staged, file)) {
+        case Commit::done: return true;
+        case Commit::notPermitted: return rewriteInPlace(file, text);
+        case Commit::refused: break;
+    }
+    return false;
+}
+
+FileStamp fileStamp(const std::filesystem::path& file) {
+    countFileSystemCall();
+    struct stat st {};
+    FileStamp stamp;
+    if (::stat(file.c_str(), &st) != 0) return stamp;
+    stamp.exists = true;
+    stamp.identity = static_cast<uint64_t>(st.st_ino) ^ (static_cast<uint64_t>(st.st_dev) << 40);
+    stamp.size = static_cast<uint64_t>(st.st_size);
+    stamp.modified = static_cast<uint64_t>(st.st_mtim.tv_sec) * 1000000000u + static_cast<uint64_t>(st.st_mtim.tv_nsec);
+    stamp.changed = static_cast<uint64_t>(st.st_ctim.tv_sec) * 1000000000u + static_cast<uint64_t>(st.st_ctim.tv_nsec);
+    return stamp;
 }
 
 }  // namespace os

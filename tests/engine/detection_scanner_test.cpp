@@ -253,4 +253,52 @@ TEST_F(ScannerState, ReSplitGateIsClosedWhileTheReferenceIsUnfinished) {
     EXPECT_TRUE(fx->strokeActive);
 }
 
+
+// Two samples of +-1e30 inside a stroke's ring, with the scan length wherever
+// the host put it: once the huge stroke's level has decayed (about 3.5 s for
+// these strokes), every stroke gives its note again. A scan length below the
+// knob's smallest (2 half-cycles; parameter values below 0 would give fewer)
+// acts as 2.
+TEST(ScanLength, DetectionResumesAfterHugeSamplesForAnyScanLength) {
+    const float values[] = {-3.0f, -1e30f, -0.2f, 0.0f, 0.5f, 1.0f, 1e30f};
+    for (float value : values) {
+        FakeHost host;
+        auto fx = host.makeEffect();
+        fx->setParameter(kDefaultsApplied, 1.0f);
+        fx->setParameter(kCalInput, 0.0f);
+        fx->setParameter(kGain1, 0.0f);
+        fx->setParameter(kThresh, 0.01f);
+        fx->setParameter(kCyclesToScan, value);
+        EXPECT_GE(fx->cyclesToScan, 2) << value;
+
+        // Strokes every 250 ms for 10 s; the third one's ring carries the two samples.
+        constexpr size_t kSpacing = 11025;
+        constexpr int kStrokes = 40;
+        std::vector<float> take;
+        size_t spikeAt = 0;
+        for (int k = 0; k < kStrokes; ++k) {
+            appendSilence(take, 2000 + k * kSpacing - take.size());
+            const size_t start = take.size();
+            appendStroke(take, ringing({30, 0.5f}, 30, 0.95f, 60), k % 2 ? 1.0f : -1.0f);
+            if (k == 2) {
+                spikeAt = start + 400;
+                take[spikeAt] = 1e30f;
+                take[spikeAt + 9] = -1e30f;
+            }
+        }
+        appendSilence(take, 8000);
+        host.run(*fx, take, 512);
+
+        // Every stroke that starts 5 s or more after the spike gives one note.
+        size_t firstLater = 0;
+        while (2000 + firstLater * kSpacing < spikeAt + 5 * 44100) ++firstLater;
+        const int64_t from = static_cast<int64_t>(2000 + firstLater * kSpacing);
+        size_t after = 0;
+        for (const auto& n : triggerNotes(host))
+            if (n.time >= from) ++after;
+        const size_t strokesAfter = kStrokes - firstLater;
+        EXPECT_EQ(after, strokesAfter) << "scan-time parameter " << value;
+    }
+}
+
 }  // namespace

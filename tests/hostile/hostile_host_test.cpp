@@ -97,9 +97,9 @@ TEST(HostileParameters, MappingsThatWouldLeaveTheirRange) {
         {"velocity NaN", kSsMin, nan, 1, 0.0f},
         {"velocity -inf", kSsMax, -inf, 1, 0.0f},
         {"scan huge", kCyclesToScan, 1e30f, kScanCountLimit, 1.0f},
-        {"scan NaN", kCyclesToScan, nan, 0, -0.25f},
-        {"scan -inf", kCyclesToScan, -inf, -kScanCountLimit,
-         static_cast<float>(-kScanCountLimit - 2) * 0.125f},
+        {"scan NaN", kCyclesToScan, nan, kShortestScan, 0.0f},
+        {"scan -inf", kCyclesToScan, -inf, kShortestScan, 0.0f},
+        {"scan below the knob", kCyclesToScan, -3.0f, kShortestScan, 0.0f},
     };
     for (const Row& r : rows) {
         FakeHost host;

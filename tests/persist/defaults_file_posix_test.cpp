@@ -10,8 +10,11 @@ TEST_F(DefaultsFile, FoldersAreSharedAndTheFileStaysWritableForAll) {
     auto fx = host.makeEffect();
     fx->saveDefaults();
     struct stat st {};
-    ASSERT_EQ(stat(file.parent_path().c_str(), &st), 0);
+    // Nobody removes another user's product folder; anybody may replace the file.
+    ASSERT_EQ(stat(file.parent_path().parent_path().c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 01777u);
+    ASSERT_EQ(stat(file.parent_path().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0777u);
     ASSERT_EQ(stat(file.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0666u);
 }

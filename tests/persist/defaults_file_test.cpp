@@ -17,6 +17,7 @@ TEST_F(DefaultsFile, SaveWritesOnceInTheFirstSampleAndReleasesAfter900Ms) {
     fx->setParameter(kSaveDefault, 1.0f);
     EXPECT_FALSE(fs::exists(file));
     host.process(*fx, nullptr, nullptr, 1);
+    fx->finishDefaultsWrites();  // the writer thread writes what the first sample handed over
     ASSERT_TRUE(fs::exists(file));
     EXPECT_NE(readFile().find("hitMin;0.500000\n"), std::string::npos);
 
@@ -24,17 +25,20 @@ TEST_F(DefaultsFile, SaveWritesOnceInTheFirstSampleAndReleasesAfter900Ms) {
     fs::remove(file);
     fx->setParameter(kSaveDefault, 1.0f);
     host.process(*fx, nullptr, nullptr, 39689);  // 39690 samples served so far
+    fx->finishDefaultsWrites();
     EXPECT_FALSE(fs::exists(file));
     EXPECT_EQ(fx->getParameter(kSaveDefault), 1.0f);
     EXPECT_TRUE(fx->recorder->of(kSaveDefault).empty());
     host.process(*fx, nullptr, nullptr, 1);  // the 39691st: above 900 ms worth
     EXPECT_EQ(fx->getParameter(kSaveDefault), 0.0f);
     EXPECT_EQ(fx->recorder->of(kSaveDefault), (std::vector<std::pair<VstInt32, float>>{{kSaveDefault, 0.0f}}));
+    fx->finishDefaultsWrites();
     EXPECT_FALSE(fs::exists(file));
 
     // The next request writes again.
     fx->setParameter(kSaveDefault, 1.0f);
     host.process(*fx, nullptr, nullptr, 1);
+    fx->finishDefaultsWrites();
     EXPECT_TRUE(fs::exists(file));
 }
 

@@ -65,6 +65,15 @@ protected:
         float* outs[2] = {out0.data(), out1.data()};
         for (; frames > 0; frames -= 512) fx->processReplacing(fx, ins, outs, std::min(frames, 512));
     }
+    // Save Default is written by the instance's writer thread, soon after the
+    // sample that served the request.
+    bool waitForFile() const {
+        for (int i = 0; i < 500; ++i) {
+            if (fs::exists(file)) return true;
+            Sleep(10);
+        }
+        return false;
+    }
     std::string fileBytes() const {
         std::ifstream in(file, std::ios::binary);
         std::stringstream s;
@@ -88,7 +97,7 @@ TEST_F(DefaultsThroughTheDll, SaveDefaultWritesCrLfLinesIntoProgramData) {
     fx->setParameter(fx, kSaveDefault, 1.0f);
     EXPECT_FALSE(fs::exists(file));
     process(fx, 1);  // the request is served at the next sample
-    ASSERT_TRUE(fs::exists(file)) << file.string();
+    ASSERT_TRUE(waitForFile()) << file.string();
 
     const std::string bytes = fileBytes();
     EXPECT_EQ(std::count(bytes.begin(), bytes.end(), '\n'), 21);
@@ -107,7 +116,7 @@ TEST_F(DefaultsThroughTheDll, NewInstanceLoadsTheSavedDefaults) {
     first->setParameter(first, kSsNote, 40.0f / 127.0f);
     first->setParameter(first, kSaveDefault, 1.0f);
     process(first, 1);
-    ASSERT_TRUE(fs::exists(file));
+    ASSERT_TRUE(waitForFile());
 
     AEffect* second = open();
     ASSERT_NE(second, nullptr);
@@ -120,6 +129,17 @@ TEST_F(DefaultsThroughTheDll, NewInstanceLoadsTheSavedDefaults) {
     char display[64] = {};
     second->dispatcher(second, effGetParamDisplay, kSsNote, 0, display, 0.0f);
     EXPECT_STRNE(display, "");
+}
+
+TEST_F(DefaultsThroughTheDll, ClosingRightAfterASaveWritesItBeforeTheInstanceGoes) {
+    AEffect* fx = open();
+    ASSERT_NE(fx, nullptr);
+    fx->setParameter(fx, kHitMin, 0.5f);
+    fx->setParameter(fx, kSaveDefault, 1.0f);
+    process(fx, 1);
+    effects.clear();
+    fx->dispatcher(fx, effClose, 0, 0, nullptr, 0.0f);  // ends the writer thread, once it has written
+    EXPECT_NE(fileBytes().find("\r\nhitMin;0.500000\r\n"), std::string::npos);
 }
 
 TEST_F(DefaultsThroughTheDll, WithoutAFileANewInstanceKeepsItsProgram) {

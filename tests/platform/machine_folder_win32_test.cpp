@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "platform/os/machine_folder.h"
 
@@ -66,10 +68,7 @@ TEST_F(ScratchFolder, FoldersAreCreatedOneLevelAtATimeAndCreatingTwiceIsHarmless
 
 TEST_F(ScratchFolder, WrittenFilesHaveCrLfLineEndsAndReadBackAsWritten) {
     const fs::path file = folder / "TamborixFree.dat";
-    std::FILE* out = os::createSharedFileForWriting(file);
-    ASSERT_NE(out, nullptr);
-    std::fputs("gain1;1.000000\nhitMin;0.500000\n", out);
-    std::fclose(out);
+    ASSERT_TRUE(os::replaceSharedFile(file, "gain1;1.000000\nhitMin;0.500000\n"));
     EXPECT_EQ(bytesOf(file), "gain1;1.000000\r\nhitMin;0.500000\r\n");
 
     std::FILE* in = os::openRegularFileForReading(file);
@@ -81,32 +80,51 @@ TEST_F(ScratchFolder, WrittenFilesHaveCrLfLineEndsAndReadBackAsWritten) {
     // byte, which ends a file in text mode, is read like any other.
     EXPECT_EQ(std::string(text, n), "gain1;1.000000\r\nhitMin;0.500000\r\n");
 
-    // Writing again replaces the whole file.
-    out = os::createSharedFileForWriting(file);
-    ASSERT_NE(out, nullptr);
-    std::fputs("x\n", out);
-    std::fclose(out);
+    // Writing again replaces the whole file, and leaves nothing else behind.
+    ASSERT_TRUE(os::replaceSharedFile(file, "x\n"));
     EXPECT_EQ(bytesOf(file), "x\r\n");
+    size_t files = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(folder)) ++files;
+    EXPECT_EQ(files, 1u);
 }
 
-TEST_F(ScratchFolder, OnlyPlainFilesAreOpened) {
+TEST_F(ScratchFolder, OnlyPlainFilesAreOpenedOrReplaced) {
     EXPECT_EQ(os::openRegularFileForReading(folder / "missing.dat"), nullptr);
-    EXPECT_EQ(os::createSharedFileForWriting(folder / "no-such-folder" / "x.dat"), nullptr);
+    EXPECT_FALSE(os::replaceSharedFile(folder / "no-such-folder" / "x.dat", "x\n"));
     fs::create_directories(folder / "a-folder");
     EXPECT_EQ(os::openRegularFileForReading(folder / "a-folder"), nullptr);
-    EXPECT_EQ(os::createSharedFileForWriting(folder / "a-folder"), nullptr);
+    EXPECT_FALSE(os::replaceSharedFile(folder / "a-folder", "x\n"));
+    EXPECT_TRUE(fs::is_directory(folder / "a-folder"));
 }
 
-TEST_F(ScratchFolder, ReadersAndWritersShareTheFile) {
+TEST_F(ScratchFolder, AStagedFileStaysAsideUntilCommitted) {
     const fs::path file = folder / "TamborixFree.dat";
-    std::FILE* out = os::createSharedFileForWriting(file);
-    ASSERT_NE(out, nullptr);
-    // Another instance may read or replace it meanwhile: no open holds it exclusively.
+    ASSERT_TRUE(os::replaceSharedFile(file, "old\n"));
+    const fs::path staged = os::stageSharedFile(file, "new\n");
+    ASSERT_FALSE(staged.empty());
+    EXPECT_EQ(staged.parent_path(), folder);
+    EXPECT_EQ(bytesOf(file), "old\r\n");  // a crash here keeps the old file
+    EXPECT_EQ(os::commitSharedFile(staged, file), os::Commit::done);
+    EXPECT_EQ(bytesOf(file), "new\r\n");
+    EXPECT_FALSE(fs::exists(staged));
+}
+
+// Another instance reads the file meanwhile: the save still takes its place,
+// at once where Windows renames over open files (10, 1809 and later), else as
+// soon as the reader lets go (within a second).
+TEST_F(ScratchFolder, AFileBeingReadIsReplacedOnceTheReaderLetsGo) {
+    const fs::path file = folder / "TamborixFree.dat";
+    ASSERT_TRUE(os::replaceSharedFile(file, "old\n"));
     std::FILE* in = os::openRegularFileForReading(file);
-    EXPECT_NE(in, nullptr);
-    std::FILE* second = os::createSharedFileForWriting(file);
-    EXPECT_NE(second, nullptr);
-    if (second) std::fclose(second);
-    if (in) std::fclose(in);
-    std::fclose(out);
+    ASSERT_NE(in, nullptr);
+    std::atomic<bool> replaced{false};
+    std::thread saving([&] { replaced = os::replaceSharedFile(file, "new\n"); });
+    Sleep(100);
+    char text[16] = {};
+    const size_t n = std::fread(text, 1, sizeof text - 1, in);
+    std::fclose(in);
+    saving.join();
+    EXPECT_EQ(std::string(text, n), "old\r\n");  // the reader keeps what it opened
+    EXPECT_TRUE(replaced);
+    EXPECT_EQ(bytesOf(file), "new\r\n");
 }

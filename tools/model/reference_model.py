@@ -86,6 +86,11 @@ def note_of(v):
     return int(float(f(127 * v)) + 0.5)
 
 
+def scan_of(v):
+    # Never shorter than the knob's shortest scan: 2 half-cycles.
+    return max(2, int(float(f(f(8 * v) + 2)) + 0.5))
+
+
 def velocity_curve(x, lo, hi, c):
     exponent = fdiv(1, f(float(f(3 * c)) + 0.3))
     p = powf(x, exponent)
@@ -289,7 +294,7 @@ class Model:
         elif index == kHitDecay:
             self.decayCoeff = -v
         elif index == kCyclesToScan:
-            self.cyclesToScan = int(float(f(f(8 * v) + 2)) + 0.5)
+            self.cyclesToScan = scan_of(v)
         elif index == kNoiseReject:
             self.noiseReject = f(1000 * v)
         elif index == kDebug:
