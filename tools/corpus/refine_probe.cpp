@@ -81,7 +81,7 @@ bool readPluginNotes(const std::string& path, std::vector<PluginNote>& out, std:
 int main(int argc, char** argv) {
     if (argc < 3) {
         std::fprintf(stderr,
-                     "usage: tamborix-refine-probe MANIFEST.csv tune|test [--plugin-notes=DIR] [--trust-class]\n"
+                     "usage: tamborix-refine-probe MANIFEST.csv PART|SOURCE|TAKE [--plugin-notes=DIR] [--trust-class]\n"
                      "       [--calibration-only] [--per-take] [--verdicts] [--class-errors] [--class-all] [NAME=VALUE...]\n");
         return 2;
     }
@@ -119,14 +119,15 @@ int main(int argc, char** argv) {
         return 1;
     }
     const int cp = m.column("part"), ct = m.column("take"), cw = m.column("wav"), cu = m.column("truth"),
-              cc = m.column("calibration");
+              cc = m.column("calibration"), cs = m.column("source");
     if (cp < 0 || ct < 0 || cw < 0 || cu < 0) {
         std::fprintf(stderr, "tamborix-refine-probe: %s: not a corpus manifest\n", argv[1]);
         return 1;
     }
     ScoreCounts pooled;
     for (const auto& row : m.rows) {
-        if (row[cp] != part) continue;
+        // A part, a source or one take.
+        if (row[cp] != part && row[ct] != part && (cs < 0 || row[cs] != part)) continue;
         if (calibrationOnly && (cc < 0 || std::atof(row[cc].c_str()) <= 0.0)) continue;
         const std::string& name = row[ct];
         MonoSound take;
