@@ -361,6 +361,47 @@ TEST(RefineRules, TakesStrokesSplitIntoTheDrumsTwoSounds) {
     expectSideSticksAt(same, {});
 }
 
+TEST(RefineRules, BrightHitOnAKitWithQuietWiresIsKeptAHit) {
+    // Nothing after the attack sounds of the wires and the stick clicks as
+    // brightly as on the rim: by those alone every stroke would be a
+    // side-stick. The head ringing on tells the hits; the kit's own
+    // side-sticks, where there are some, still come out as side-sticks.
+    struct Case {
+        const char* name;
+        std::vector<int> sideSticks;  // which of the nine strokes
+    };
+    for (const Case& tc : {Case{"hits only", {}}, Case{"with side-sticks", {2, 5, 8}}}) {
+        SCOPED_TRACE(tc.name);
+        Take take(4.0);
+        std::vector<PluginNote> notes;
+        std::vector<double> stickTimes;
+        for (int k = 0; k < 9; ++k) {
+            const double t = 0.2 + 0.4 * k;
+            if (std::count(tc.sideSticks.begin(), tc.sideSticks.end(), k)) {
+                take.sideStick(t, 0.35);
+                stickTimes.push_back(t);
+            } else {
+                take.brightHitQuietWires(t, k % 2 ? 0.15 : 0.5, static_cast<uint32_t>(11 + k));
+            }
+            notes.push_back(decidedAfter(t));
+        }
+        RefineSettings s;
+        s.trustPluginClass = false;  // Auto Input on: the plug-in's class means nothing
+        const auto out = refine(take, notes, nullptr, s);
+        ASSERT_EQ(out.size(), 9u);
+        const RefineConstants c;
+        for (const RefinedNote& n : out) {
+            const bool stick =
+                std::any_of(stickTimes.begin(), stickTimes.end(), [&](double t) { return nearOnset(n, t); });
+            EXPECT_EQ(n.sideStick, stick) << "note at " << n.sample / kRate << " s";
+            if (!stick) {
+                EXPECT_GT(n.brightness, c.sideStickAboveHz);      // as bright as a side-stick
+                EXPECT_LT(n.sustain.highDb, -c.clickHighFallDb);  // and the high band as silent after it
+            }
+        }
+    }
+}
+
 TEST(RefineRules, FastRunOnALongRingIsFoundWhereThePluginHeardOnlyItsStart) {
     // Four strokes 50 ms apart, the weaker hand a little softer: each lands
     // on the ring of the ones before and rises little above it, but adds as

@@ -34,7 +34,7 @@ const NamedConstant kConstants[] = {
     CONSTANT(sideStickAboveHz), CONSTANT(sideStickLowShare), CONSTANT(hitBelowHz), CONSTANT(hitLowShare),
     CONSTANT(ringingHeadLowRiseDb), CONSTANT(lateBodyDb), CONSTANT(bodyEarlyMs), CONSTANT(bodySearchMs), CONSTANT(bodyRiseDb), CONSTANT(sustainFromMs), CONSTANT(sustainToMs), CONSTANT(sustainLeastMs),
     CONSTANT(knockLowFallDb), CONSTANT(knockMidFallDb), CONSTANT(knockHighFallDb), CONSTANT(wiresMidFallDb), CONSTANT(darkSideSticksLeast), CONSTANT(wiresOnLeast), CONSTANT(kitBrightnessOctaves), CONSTANT(kitLowShareSpread),
-    CONSTANT(kitSustainSpreadDb), CONSTANT(kitSectionLeast), CONSTANT(kitApart), CONSTANT(kitNearer), CONSTANT(takeGroupLeast), CONSTANT(takeWiresApartDb), CONSTANT(takeStickMidFallDb), CONSTANT(takeStickHighFallDb), CONSTANT(clickHighFallDb), CONSTANT(wiresHighFallDb),
+    CONSTANT(kitSustainSpreadDb), CONSTANT(kitSectionLeast), CONSTANT(kitApart), CONSTANT(kitNearer), CONSTANT(takeGroupLeast), CONSTANT(takeWiresApartDb), CONSTANT(takeStickMidFallDb), CONSTANT(takeStickHighFallDb), CONSTANT(clickHighFallDb), CONSTANT(wiresHighFallDb), CONSTANT(headHoldLowFallDb), CONSTANT(headHoldLowShare),
 };
 #undef CONSTANT
 
