@@ -43,17 +43,48 @@ TEST(RefineRules, RingOfAStrokeIsDropped) {
 }
 
 TEST(RefineRules, SoftStrokeAfterALoudOneIsKept) {
-    // Ghost notes 20 dB under the accent, on its ringing tail.
-    for (double gap : {0.080, 0.150, 0.300}) {
-        SCOPED_TRACE(gap);
-        Take take(1.0);
-        take.hit(0.2, 0.8, 11);
-        take.hit(0.2 + gap, 0.08, 12);
-        const auto out = refine(take, {decidedAfter(0.2), decidedAfter(0.2 + gap)});
-        ASSERT_EQ(out.size(), 2u);
-        EXPECT_TRUE(nearOnset(out[0], 0.2));
-        EXPECT_TRUE(nearOnset(out[1], 0.2 + gap, 2.0));
-        EXPECT_LT(out[1].velocity, out[0].velocity);
+    // Ghost notes 20 dB under the accent, on its ringing tail, whether the
+    // plug-in heard them (kept) or not (added).
+    for (bool heard : {true, false}) {
+        for (double gap : {0.080, 0.150, 0.300}) {
+            SCOPED_TRACE(::testing::Message() << "gap " << gap << (heard ? ", heard" : ", not heard"));
+            Take take(1.0);
+            take.hit(0.2, 0.8, 11);
+            take.hit(0.2 + gap, 0.08, 12);
+            std::vector<PluginNote> notes = {decidedAfter(0.2)};
+            if (heard) notes.push_back(decidedAfter(0.2 + gap));
+            const auto out = refine(take, notes);
+            ASSERT_EQ(out.size(), 2u);
+            EXPECT_TRUE(nearOnset(out[0], 0.2));
+            EXPECT_TRUE(nearOnset(out[1], 0.2 + gap, 2.0));
+            EXPECT_EQ(out[1].origin, heard ? RefinedNote::Origin::kept : RefinedNote::Origin::added);
+            EXPECT_LT(out[1].velocity, out[0].velocity);
+        }
+    }
+}
+
+TEST(RefineRules, FlamsFifteenMillisecondsApartAndMoreAreTwoStrokes) {
+    // The grace note, soft, 15 to 40 ms before its main stroke; the plug-in
+    // heard only the main stroke. On snares that ring briefly, with tight
+    // wires, and long and deep.
+    struct Voice {
+        const char* name;
+        void (Take::*stroke)(double, double, uint32_t);
+    };
+    for (const Voice& v : {Voice{"short ring", &Take::hit}, Voice{"tight wires", &Take::tightHit},
+                           Voice{"deep and long", &Take::deepHit}}) {
+        for (double gap : {0.015, 0.020, 0.030, 0.040}) {
+            SCOPED_TRACE(::testing::Message() << v.name << ", " << gap * 1000 << " ms");
+            Take take(1.0);
+            (take.*v.stroke)(0.2, 0.2, 11);
+            (take.*v.stroke)(0.2 + gap, 0.8, 12);
+            const auto out = refine(take, {decidedAfter(0.2 + gap)});
+            ASSERT_EQ(out.size(), 2u);
+            EXPECT_TRUE(nearOnset(out[0], 0.2));
+            EXPECT_TRUE(nearOnset(out[1], 0.2 + gap));
+            EXPECT_EQ(out[0].origin, RefinedNote::Origin::added);
+            EXPECT_LT(out[0].velocity, out[1].velocity);
+        }
     }
 }
 
