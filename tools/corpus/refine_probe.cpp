@@ -82,11 +82,12 @@ int main(int argc, char** argv) {
     if (argc < 3) {
         std::fprintf(stderr,
                      "usage: tamborix-refine-probe MANIFEST.csv PART|SOURCE|TAKE [--plugin-notes=DIR] [--trust-class]\n"
-                     "       [--calibration-only] [--per-take] [--verdicts] [--class-errors] [--class-all] [NAME=VALUE...]\n");
+                     "       [--calibration-only | --without-calibration] [--per-take] [--verdicts] [--class-errors] [--class-all] [NAME=VALUE...]\n");
         return 2;
     }
     const std::string part = argv[2];
-    bool perTake = false, verdicts = false, classErrors = false, classAll = false, trustClass = false, calibrationOnly = false;
+    bool perTake = false, verdicts = false, classErrors = false, classAll = false, trustClass = false, calibrationOnly = false,
+         withoutCalibration = false;
     std::string pluginDir;
     RefineConstants c;
     for (int i = 3; i < argc; ++i) {
@@ -95,6 +96,7 @@ int main(int argc, char** argv) {
         else if (a == "--trust-class") trustClass = true;  // the plug-in's Auto Input was off (--calibrate)
         else if (a == "--per-take") perTake = true;
         else if (a == "--calibration-only") calibrationOnly = true;  // the takes that begin with a calibration section
+        else if (a == "--without-calibration") withoutCalibration = true;  // the other takes
         else if (a == "--verdicts") verdicts = true;
         else if (a == "--class-errors") classErrors = true;
         else if (a == "--class-all") classErrors = classAll = true;  // every matched stroke, right or wrong
@@ -128,7 +130,8 @@ int main(int argc, char** argv) {
     for (const auto& row : m.rows) {
         // A part, a source or one take.
         if (row[cp] != part && row[ct] != part && (cs < 0 || row[cs] != part)) continue;
-        if (calibrationOnly && (cc < 0 || std::atof(row[cc].c_str()) <= 0.0)) continue;
+        const bool hasCalibration = cc >= 0 && std::atof(row[cc].c_str()) > 0.0;
+        if ((calibrationOnly && !hasCalibration) || (withoutCalibration && hasCalibration)) continue;
         const std::string& name = row[ct];
         MonoSound take;
         std::vector<TruthStroke> truth;
