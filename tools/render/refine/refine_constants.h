@@ -1,5 +1,6 @@
 // Every number the offline refinement uses, in one place, with the reason for
-// its value. Tuned on the tuning part of the development corpus only.
+// its value. Chosen on the development corpus's first five kits, and checked
+// with each of its sources left out in turn (tools/corpus/rotate_tune.sh).
 #pragma once
 
 struct RefineConstants {
