@@ -142,6 +142,20 @@ struct Take {
         ringingHit(seconds, level, seed, {200.0, 0.0, 0.015, 200.0, 1.0, 0.300, 0.5, 0.003, 0.6, 0.250, 1.0});
     }
 
+    // A head hit on a kit whose wires are quiet, struck with a bright stick:
+    // the click on the head is as bright as a side-stick's, and 20 to 50 ms
+    // on the mid and high bands have gone as silent as after one; only the
+    // head rings on, low.
+    void brightHitQuietWires(double seconds, double level, uint32_t seed = 29) {
+        ringingHit(seconds, level, seed, {150.0, 0.4, 0.010, 210.0, 1.0, 0.070, 0.3, 0.003, 0.04, 0.030, 0.5});
+        const long start = at(seconds);
+        for (long i = 0; i < at(0.02) && start + i < static_cast<long>(audio.size()); ++i) {
+            const double t = i / kRate;
+            audio[static_cast<size_t>(start + i)] +=
+                static_cast<float>(1.4 * level * std::sin(2 * kPi * 5200.0 * t) * std::exp(-t / 0.0015));
+        }
+    }
+
     // The wires alone slapping back on the head: a short burst in the upper
     // bands with no blow on the head.
     void wireSlap(double seconds, double level, uint32_t seed = 13) {

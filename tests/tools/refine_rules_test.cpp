@@ -43,17 +43,48 @@ TEST(RefineRules, RingOfAStrokeIsDropped) {
 }
 
 TEST(RefineRules, SoftStrokeAfterALoudOneIsKept) {
-    // Ghost notes 20 dB under the accent, on its ringing tail.
-    for (double gap : {0.080, 0.150, 0.300}) {
-        SCOPED_TRACE(gap);
-        Take take(1.0);
-        take.hit(0.2, 0.8, 11);
-        take.hit(0.2 + gap, 0.08, 12);
-        const auto out = refine(take, {decidedAfter(0.2), decidedAfter(0.2 + gap)});
-        ASSERT_EQ(out.size(), 2u);
-        EXPECT_TRUE(nearOnset(out[0], 0.2));
-        EXPECT_TRUE(nearOnset(out[1], 0.2 + gap, 2.0));
-        EXPECT_LT(out[1].velocity, out[0].velocity);
+    // Ghost notes 20 dB under the accent, on its ringing tail, whether the
+    // plug-in heard them (kept) or not (added).
+    for (bool heard : {true, false}) {
+        for (double gap : {0.080, 0.150, 0.300}) {
+            SCOPED_TRACE(::testing::Message() << "gap " << gap << (heard ? ", heard" : ", not heard"));
+            Take take(1.0);
+            take.hit(0.2, 0.8, 11);
+            take.hit(0.2 + gap, 0.08, 12);
+            std::vector<PluginNote> notes = {decidedAfter(0.2)};
+            if (heard) notes.push_back(decidedAfter(0.2 + gap));
+            const auto out = refine(take, notes);
+            ASSERT_EQ(out.size(), 2u);
+            EXPECT_TRUE(nearOnset(out[0], 0.2));
+            EXPECT_TRUE(nearOnset(out[1], 0.2 + gap, 2.0));
+            EXPECT_EQ(out[1].origin, heard ? RefinedNote::Origin::kept : RefinedNote::Origin::added);
+            EXPECT_LT(out[1].velocity, out[0].velocity);
+        }
+    }
+}
+
+TEST(RefineRules, FlamsFifteenMillisecondsApartAndMoreAreTwoStrokes) {
+    // The grace note, soft, 15 to 40 ms before its main stroke; the plug-in
+    // heard only the main stroke. On snares that ring briefly, with tight
+    // wires, and long and deep.
+    struct Voice {
+        const char* name;
+        void (Take::*stroke)(double, double, uint32_t);
+    };
+    for (const Voice& v : {Voice{"short ring", &Take::hit}, Voice{"tight wires", &Take::tightHit},
+                           Voice{"deep and long", &Take::deepHit}}) {
+        for (double gap : {0.015, 0.020, 0.030, 0.040}) {
+            SCOPED_TRACE(::testing::Message() << v.name << ", " << gap * 1000 << " ms");
+            Take take(1.0);
+            (take.*v.stroke)(0.2, 0.2, 11);
+            (take.*v.stroke)(0.2 + gap, 0.8, 12);
+            const auto out = refine(take, {decidedAfter(0.2 + gap)});
+            ASSERT_EQ(out.size(), 2u);
+            EXPECT_TRUE(nearOnset(out[0], 0.2));
+            EXPECT_TRUE(nearOnset(out[1], 0.2 + gap));
+            EXPECT_EQ(out[0].origin, RefinedNote::Origin::added);
+            EXPECT_LT(out[0].velocity, out[1].velocity);
+        }
     }
 }
 
@@ -359,6 +390,47 @@ TEST(RefineRules, TakesStrokesSplitIntoTheDrumsTwoSounds) {
     const auto same = refine(hits, notes);
     ASSERT_EQ(same.size(), 7u);
     expectSideSticksAt(same, {});
+}
+
+TEST(RefineRules, BrightHitOnAKitWithQuietWiresIsKeptAHit) {
+    // Nothing after the attack sounds of the wires and the stick clicks as
+    // brightly as on the rim: by those alone every stroke would be a
+    // side-stick. The head ringing on tells the hits; the kit's own
+    // side-sticks, where there are some, still come out as side-sticks.
+    struct Case {
+        const char* name;
+        std::vector<int> sideSticks;  // which of the nine strokes
+    };
+    for (const Case& tc : {Case{"hits only", {}}, Case{"with side-sticks", {2, 5, 8}}}) {
+        SCOPED_TRACE(tc.name);
+        Take take(4.0);
+        std::vector<PluginNote> notes;
+        std::vector<double> stickTimes;
+        for (int k = 0; k < 9; ++k) {
+            const double t = 0.2 + 0.4 * k;
+            if (std::count(tc.sideSticks.begin(), tc.sideSticks.end(), k)) {
+                take.sideStick(t, 0.35);
+                stickTimes.push_back(t);
+            } else {
+                take.brightHitQuietWires(t, k % 2 ? 0.15 : 0.5, static_cast<uint32_t>(11 + k));
+            }
+            notes.push_back(decidedAfter(t));
+        }
+        RefineSettings s;
+        s.trustPluginClass = false;  // Auto Input on: the plug-in's class means nothing
+        const auto out = refine(take, notes, nullptr, s);
+        ASSERT_EQ(out.size(), 9u);
+        const RefineConstants c;
+        for (const RefinedNote& n : out) {
+            const bool stick =
+                std::any_of(stickTimes.begin(), stickTimes.end(), [&](double t) { return nearOnset(n, t); });
+            EXPECT_EQ(n.sideStick, stick) << "note at " << n.sample / kRate << " s";
+            if (!stick) {
+                EXPECT_GT(n.brightness, c.sideStickAboveHz);      // as bright as a side-stick
+                EXPECT_LT(n.sustain.highDb, -c.clickHighFallDb);  // and the high band as silent after it
+            }
+        }
+    }
 }
 
 TEST(RefineRules, FastRunOnALongRingIsFoundWhereThePluginHeardOnlyItsStart) {

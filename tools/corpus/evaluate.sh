@@ -1,39 +1,91 @@
 #!/usr/bin/env bash
-# Scores tamborix-render on a part of the development corpus: the plug-in's own
-# notes (--refine off) beside the refined ones (--refine on), with the factory
-# program on every take and with --calibrate on the takes that begin with a
-# calibration section. Builds the corpus first when it is missing.
-#   tools/corpus/evaluate.sh [tune|test]        (default: test)
-# Environment: BUILD (default build/default), CORPUS (default build/corpus).
+# Scores tamborix-render on the development corpus: the plug-in's own notes
+# (--refine off) beside the refined ones (--refine on). Builds the corpus first
+# when it is missing.
+#   tools/corpus/evaluate.sh [rotate|tune|test]        (default: rotate)
+# rotate: every source (a maker's kits, the sound font, the procedural snares)
+#   is left out in turn; each fold's figures are those of the source it left
+#   out, and the pooled left-out figures pool every fold. Takes are rendered as
+#   a user would: --calibrate where the take begins with a calibration section,
+#   the factory program elsewhere; the factory program alone and the fast
+#   passages alone follow.
+# tune|test: the factory program on every take of the part, and --calibrate on
+#   its takes with a calibration section.
+# Environment: BUILD (default build/default), CORPUS (default build/corpus),
+# JOBS (renderers at once, default 4).
+# The corpus needs hydrogen-drumkits, fluidsynth and fluid-soundfont-gm.
 set -euo pipefail
-part=${1:-test}
+mode=${1:-rotate}
 build=${BUILD:-build/default}
 corpus=${CORPUS:-build/corpus}
+jobs=${JOBS:-4}
 render=$build/tools/render/tamborix-render
 score=$build/tools/corpus/tamborix-score
 [ -f "$corpus/manifest.csv" ] || "$build/tools/corpus/tamborix-corpus" --out "$corpus"
 notes=$(mktemp -d)
 trap 'rm -rf "$notes"' EXIT
 
-# part,take,rate,calibration,strokes,wav,truth
-mapfile -t rows < <(awk -F, -v p="$part" 'NR > 1 && $1 == p' "$corpus/manifest.csv")
+case "$mode" in
+rotate) part_filter='' ;;
+tune | test) part_filter=$mode ;;
+*) echo "usage: $0 [rotate|tune|test]" >&2; exit 2 ;;
+esac
+
+# part,take,rate,calibration,strokes,wav,truth,source,kind
+mapfile -t rows < <(awk -F, -v p="$part_filter" 'NR > 1 && (p == "" || $1 == p)' "$corpus/manifest.csv")
+
+# One job per take and setup: "refine take calibration wav".
+export render notes
 for refine in off on; do
-    mkdir -p "$notes/factory-$refine" "$notes/calibrate-$refine"
-    wavs=()
-    for row in "${rows[@]}"; do wavs+=("$(cut -d, -f6 <<<"$row")"); done
-    "$render" --quiet --refine "$refine" --csv "$notes/factory-$refine/%.csv" "${wavs[@]}" >/dev/null
+    mkdir -p "$notes/factory-$refine" "$notes/calibrate-$refine" "$notes/as-used-$refine"
     for row in "${rows[@]}"; do
         IFS=, read -r _ take _ cal _ wav _ <<<"$row"
-        [ "$(awk -v c="$cal" 'BEGIN { print (c > 0) }')" = 1 ] || continue
-        "$render" --quiet --refine "$refine" --calibrate "$cal" --csv "$notes/calibrate-$refine/$take.csv" \
-            -o "$notes/$take.mid" "$wav" >/dev/null
+        echo "$refine $take 0 $wav"
+        if [ "$(awk -v c="$cal" 'BEGIN { print (c > 0) }')" = 1 ]; then echo "$refine $take $cal $wav"; fi
     done
+done | xargs -P "$jobs" -L 1 sh -c '
+    refine=$1 take=$2 cal=$3 wav=$4
+    if [ "$cal" = 0 ]; then
+        exec "$render" --quiet --refine "$refine" --csv "$notes/factory-$refine/$take.csv" \
+            -o "$notes/$take-$refine.mid" "$wav" >/dev/null
+    fi
+    exec "$render" --quiet --refine "$refine" --calibrate "$cal" --csv "$notes/calibrate-$refine/$take.csv" \
+        -o "$notes/$take-$refine-cal.mid" "$wav" >/dev/null
+' sh
+
+# As a user renders: the calibration section where there is one.
+for refine in off on; do
+    cp "$notes/factory-$refine"/*.csv "$notes/as-used-$refine/"
+    cp "$notes/calibrate-$refine"/*.csv "$notes/as-used-$refine/" 2>/dev/null || true
 done
-for setup in factory calibrate; do
-    only=()
-    [ "$setup" = calibrate ] && only=(--calibration-only)
-    for refine in off on; do
-        printf '%-10s --refine %-3s ' "$setup" "$refine"
-        "$score" --manifest "$corpus/manifest.csv" --notes "$notes/$setup-$refine" --part "$part" "${only[@]}"
+
+line() {  # label, then the scorer's options
+    local label=$1
+    shift
+    printf '%-34s ' "$label"
+    "$score" --manifest "$corpus/manifest.csv" "$@" | sed 's/^pooled over //'
+}
+
+if [ "$mode" != rotate ]; then
+    for setup in factory calibrate; do
+        only=()
+        [ "$setup" = calibrate ] && only=(--calibration-only)
+        for refine in off on; do
+            line "$setup --refine $refine" --notes "$notes/$setup-$refine" --part "$mode" "${only[@]}"
+        done
     done
+    exit 0
+fi
+
+mapfile -t sources < <(awk -F, 'NR > 1 { print $8 }' "$corpus/manifest.csv" | sort -u)
+echo "Each source left out in turn (as used: --calibrate where the take has a calibration section):"
+for s in "${sources[@]}"; do
+    line "  left out: $s" --notes "$notes/as-used-on" --source "$s"
+done
+echo "Pooled left-out figures:"
+for refine in off on; do
+    line "as used, --refine $refine" --notes "$notes/as-used-$refine"
+    line "factory program, --refine $refine" --notes "$notes/factory-$refine"
+    line "--calibrate takes, --refine $refine" --notes "$notes/calibrate-$refine" --calibration-only
+    line "fast passages, --refine $refine" --notes "$notes/as-used-$refine" --kind fast
 done

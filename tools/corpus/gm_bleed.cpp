@@ -11,11 +11,13 @@ extern char** environ;
 
 namespace {
 
-// A format-0 Standard MIDI File with one drum note (channel 10).
-bool writeDrumNote(const std::string& path, int note) {
+// A format-0 Standard MIDI File with one drum note (channel 10) of the drum
+// kit `program`.
+bool writeDrumNote(const std::string& path, int program, int note, int velocity) {
     const unsigned char track[] = {
         0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20,                   // tempo 120 bpm
-        0x00, 0x99, static_cast<unsigned char>(note), 0x64,         // note-on, velocity 100
+        0x00, 0xC9, static_cast<unsigned char>(program),            // the drum kit
+        0x00, 0x99, static_cast<unsigned char>(note), static_cast<unsigned char>(velocity),
         0x83, 0x60, 0x89, static_cast<unsigned char>(note), 0x00,   // note-off after 480 ticks
         0x8E, 0x00, 0xFF, 0x2F, 0x00,                                // end of track 1792 ticks later
     };
@@ -47,12 +49,17 @@ bool runFluidsynth(const std::string& soundFont, const std::string& midi, const 
     return WIFEXITED(status) && WEXITSTATUS(status) == 0 && fileExists(wav);
 }
 
-bool renderOne(const std::string& soundFont, const std::string& workDir, int rate, int note, OneShot& out,
-               std::string& error) {
-    const std::string base = workDir + "/gm-" + std::to_string(note) + "-" + std::to_string(rate);
+}  // namespace
+
+bool renderGmDrum(const std::string& soundFont, const std::string& workDir, int rate, const GmDrumNote& n,
+                  OneShot& out, std::string& error) {
+    // The bleed's kick and hi-hat keep their old names: program 0, velocity 100.
+    std::string base = workDir + "/gm-" + std::to_string(n.note) + "-" + std::to_string(rate);
+    if (n.program != 0 || n.velocity != 100)
+        base += "-p" + std::to_string(n.program) + "-v" + std::to_string(n.velocity);
     const std::string mid = base + ".mid", wav = base + ".wav";
     if (!fileExists(wav)) {
-        if (!writeDrumNote(mid, note)) {
+        if (!writeDrumNote(mid, n.program, n.note, n.velocity)) {
             error = mid + ": cannot be written";
             return false;
         }
@@ -68,10 +75,8 @@ bool renderOne(const std::string& soundFont, const std::string& workDir, int rat
     return true;
 }
 
-}  // namespace
-
 bool renderGmBleed(const std::string& soundFont, const std::string& workDir, int sampleRate, GmBleedSounds& out,
                    std::string& error) {
-    return renderOne(soundFont, workDir, sampleRate, 36, out.kick, error) &&
-           renderOne(soundFont, workDir, sampleRate, 42, out.hiHat, error);
+    return renderGmDrum(soundFont, workDir, sampleRate, {0, 36, 100}, out.kick, error) &&
+           renderGmDrum(soundFont, workDir, sampleRate, {0, 42, 100}, out.hiHat, error);
 }

@@ -103,7 +103,41 @@ void mixed(CorpusRandom& rng, TakePlan& p, double start, double beat, int beats)
     hatsAndKick(rng, p, start, beat, beats);
 }
 
+// Sixteenths at 150 to 180 bpm, accents among ghost notes, some accents
+// flammed: the ghost notes land 80 to 100 ms after an accent, under its ring.
+void fastPassage(CorpusRandom& rng, TakePlan& p, double start, int bars, double beat) {
+    const double sixteenth = beat / 4;
+    const double accent = rng.uniform(0.6, 1.0);
+    for (int i = 0; i < bars * 16; ++i) {
+        const double t = humanise(rng, start + i * sixteenth);
+        const bool isAccent = i % 4 == 0 ? rng.chance(0.6) : rng.chance(0.15);
+        if (isAccent) {
+            const double main = clamp01(accent + 0.08 * rng.gauss());
+            if (rng.chance(0.3))
+                p.strokes.push_back({t - rng.uniform(0.015, 0.040), StrokeClass::hit, main * rng.uniform(0.15, 0.4)});
+            p.strokes.push_back({t, StrokeClass::hit, main});
+        } else if (rng.chance(0.75)) {
+            p.strokes.push_back({t, StrokeClass::hit, rng.uniform(0.04, 0.18)});
+        }
+    }
+    hatsAndKick(rng, p, start, beat, bars * 4);
+}
+
 }  // namespace
+
+TakePlan planFastTake(CorpusRandom& rng, double seconds) {
+    TakePlan p;
+    double t = 0.5;
+    while (t < seconds) {
+        const double beat = 60.0 / rng.uniform(150.0, 180.0);
+        const int bars = 2;
+        fastPassage(rng, p, t, bars, beat);
+        t += bars * 4 * beat + beat;
+    }
+    p.length = t + 1.0;
+    std::sort(p.strokes.begin(), p.strokes.end(), [](auto& a, auto& b) { return a.time < b.time; });
+    return p;
+}
 
 TakePlan planTake(CorpusRandom& rng, double seconds, bool calibration) {
     TakePlan p;

@@ -34,3 +34,7 @@ struct TakePlan {
 // strokes). With `calibration`, the take begins with side-sticks and a few
 // hits, the way a drummer teaches the plug-in a drum.
 TakePlan planTake(CorpusRandom& rng, double seconds, bool calibration);
+
+// A take of fast passages only: sixteenths at 150 to 180 bpm with accents
+// among ghost notes and flams of 15 to 40 ms.
+TakePlan planFastTake(CorpusRandom& rng, double seconds);

@@ -34,7 +34,7 @@ const NamedConstant kConstants[] = {
     CONSTANT(sideStickAboveHz), CONSTANT(sideStickLowShare), CONSTANT(hitBelowHz), CONSTANT(hitLowShare),
     CONSTANT(ringingHeadLowRiseDb), CONSTANT(lateBodyDb), CONSTANT(bodyEarlyMs), CONSTANT(bodySearchMs), CONSTANT(bodyRiseDb), CONSTANT(sustainFromMs), CONSTANT(sustainToMs), CONSTANT(sustainLeastMs),
     CONSTANT(knockLowFallDb), CONSTANT(knockMidFallDb), CONSTANT(knockHighFallDb), CONSTANT(wiresMidFallDb), CONSTANT(darkSideSticksLeast), CONSTANT(wiresOnLeast), CONSTANT(kitBrightnessOctaves), CONSTANT(kitLowShareSpread),
-    CONSTANT(kitSustainSpreadDb), CONSTANT(kitSectionLeast), CONSTANT(kitApart), CONSTANT(kitNearer), CONSTANT(takeGroupLeast), CONSTANT(takeWiresApartDb), CONSTANT(takeStickMidFallDb), CONSTANT(takeStickHighFallDb), CONSTANT(clickHighFallDb), CONSTANT(wiresHighFallDb),
+    CONSTANT(kitSustainSpreadDb), CONSTANT(kitSectionLeast), CONSTANT(kitApart), CONSTANT(kitNearer), CONSTANT(takeGroupLeast), CONSTANT(takeWiresApartDb), CONSTANT(takeStickMidFallDb), CONSTANT(takeStickHighFallDb), CONSTANT(clickHighFallDb), CONSTANT(wiresHighFallDb), CONSTANT(headHoldLowFallDb), CONSTANT(headHoldLowShare),
 };
 #undef CONSTANT
 
@@ -81,12 +81,13 @@ bool readPluginNotes(const std::string& path, std::vector<PluginNote>& out, std:
 int main(int argc, char** argv) {
     if (argc < 3) {
         std::fprintf(stderr,
-                     "usage: tamborix-refine-probe MANIFEST.csv tune|test [--plugin-notes=DIR] [--trust-class]\n"
-                     "       [--calibration-only] [--per-take] [--verdicts] [--class-errors] [--class-all] [NAME=VALUE...]\n");
+                     "usage: tamborix-refine-probe MANIFEST.csv PART|SOURCE|TAKE [--plugin-notes=DIR] [--trust-class]\n"
+                     "       [--calibration-only | --without-calibration] [--per-take] [--verdicts] [--class-errors] [--class-all] [NAME=VALUE...]\n");
         return 2;
     }
     const std::string part = argv[2];
-    bool perTake = false, verdicts = false, classErrors = false, classAll = false, trustClass = false, calibrationOnly = false;
+    bool perTake = false, verdicts = false, classErrors = false, classAll = false, trustClass = false, calibrationOnly = false,
+         withoutCalibration = false;
     std::string pluginDir;
     RefineConstants c;
     for (int i = 3; i < argc; ++i) {
@@ -95,6 +96,7 @@ int main(int argc, char** argv) {
         else if (a == "--trust-class") trustClass = true;  // the plug-in's Auto Input was off (--calibrate)
         else if (a == "--per-take") perTake = true;
         else if (a == "--calibration-only") calibrationOnly = true;  // the takes that begin with a calibration section
+        else if (a == "--without-calibration") withoutCalibration = true;  // the other takes
         else if (a == "--verdicts") verdicts = true;
         else if (a == "--class-errors") classErrors = true;
         else if (a == "--class-all") classErrors = classAll = true;  // every matched stroke, right or wrong
@@ -119,15 +121,17 @@ int main(int argc, char** argv) {
         return 1;
     }
     const int cp = m.column("part"), ct = m.column("take"), cw = m.column("wav"), cu = m.column("truth"),
-              cc = m.column("calibration");
+              cc = m.column("calibration"), cs = m.column("source");
     if (cp < 0 || ct < 0 || cw < 0 || cu < 0) {
         std::fprintf(stderr, "tamborix-refine-probe: %s: not a corpus manifest\n", argv[1]);
         return 1;
     }
     ScoreCounts pooled;
     for (const auto& row : m.rows) {
-        if (row[cp] != part) continue;
-        if (calibrationOnly && (cc < 0 || std::atof(row[cc].c_str()) <= 0.0)) continue;
+        // A part, a source or one take.
+        if (row[cp] != part && row[ct] != part && (cs < 0 || row[cs] != part)) continue;
+        const bool hasCalibration = cc >= 0 && std::atof(row[cc].c_str()) > 0.0;
+        if ((calibrationOnly && !hasCalibration) || (withoutCalibration && hasCalibration)) continue;
         const std::string& name = row[ct];
         MonoSound take;
         std::vector<TruthStroke> truth;

@@ -22,6 +22,16 @@ bool knockWithoutWires(const StrokeSound& k, const RefineConstants& c) {
            k.sustain.highDb < -c.knockHighFallDb;
 }
 
+// The head ringing on without the wires: a kit whose wires are quiet (or
+// off) leaves a head hit's mid and high bands as silent as a side-stick's,
+// and its stick can click as brightly; but the struck head rings on in the
+// low band, where a good share of the attack sounded. A side-stick's shell
+// knock dies there too, unless it is a dark, woody one, which without the
+// wires nothing tells from a head hit.
+bool headRingsOn(const StrokeSound& k, const RefineConstants& c) {
+    return k.sustain.known && k.sustain.lowDb > -c.headHoldLowFallDb && k.lowShare >= c.headHoldLowShare;
+}
+
 bool wiresBuzz(const StrokeSound& k, const RefineConstants& c) {
     return k.sustain.known && k.sustain.midDb > -c.wiresMidFallDb;
 }
@@ -188,6 +198,7 @@ std::vector<bool> classifyStrokes(const std::vector<StrokeSound>& strokes, const
         else if (darkSideSticks && wiresBuzz(k, c)) out[i] = false;
         else if (take.known && distance(sound, take.sideStick) * c.kitNearer < distance(sound, take.hit)) out[i] = true;
         else if (take.known && distance(sound, take.hit) * c.kitNearer < distance(sound, take.sideStick)) out[i] = false;
+        else if (!wiresOn && headRingsOn(k, c)) out[i] = false;
         else out[i] = sideStickByAttack(k, s.trustPluginClass, c);
     }
     return out;

@@ -1,5 +1,6 @@
 // Every number the offline refinement uses, in one place, with the reason for
-// its value. Tuned on the tuning part of the development corpus only.
+// its value. Chosen on the development corpus's first five kits, and checked
+// with each of its sources left out in turn (tools/corpus/rotate_tune.sh).
 #pragma once
 
 struct RefineConstants {
@@ -182,4 +183,11 @@ struct RefineConstants {
     // The wires are on in a take where this many strokes leave them buzzing;
     // only then does a stroke that leaves them silent tell a side-stick.
     double wiresOnLeast = 3.0;
+    // In a take whose wires are not on, a head hit is told by its head: the
+    // low band 20 to 50 ms on within this of the attack's peak, after an
+    // attack with at least this share in the low band (a stick's bright
+    // click on a head with quiet wires puts a third to a half there; a
+    // side-stick's click a tenth or less, and its shell dies away).
+    double headHoldLowFallDb = 8.0;
+    double headHoldLowShare = 0.25;
 };
