@@ -53,6 +53,7 @@ TEST_P(RequestRelease, TheHostIsToldZeroOnceWhenTheRequestIsServed) {
         EXPECT_EQ(fx->hitMin, 1);
     } else {
         EXPECT_GT(releasedAt, 39000);  // the 900 ms save window
+        fx->finishDefaultsWrites();  // the writer thread writes what the window's first sample handed over
         EXPECT_TRUE(fs::exists(file));
     }
     const auto automation = host.automation();
@@ -70,6 +71,7 @@ TEST_P(RequestRelease, TheHostIsToldZeroOnceWhenTheRequestIsServed) {
     host.clear();
     fx->setParameter(c.index, 0.0f);
     host.process(*fx, nullptr, nullptr, 44100);
+    fx->finishDefaultsWrites();
     EXPECT_EQ(fx->hitMin, 64);
     EXPECT_FALSE(fs::exists(file));
     EXPECT_EQ(countOf(host.automation(), c.index), 0u);
