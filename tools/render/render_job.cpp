@@ -289,7 +289,10 @@ TakeResult renderArriving(const PluginModule& module, const PluginSetup& setup, 
     // is the one the note stages read; of the other only what the plug-in has
     // yet to process is kept. Nothing the renderer does later moves the switch.
     const bool swapped = setup.swap >= 0 && plugin->getParameter(setup.swap) > 0.5f;
-    SampleChunks* unread = samples.chunks[0] && samples.stereo ? samples.chunks[swapped ? 0 : 1] : nullptr;
+    // What the note stages and the plot read of that channel is gathered as
+    // the plug-in goes, so neither channel is kept once processed.
+    TakeFeatureStream features(take.sampleRate, featureNeeds(options.stages, !outputs.plot.empty()));
+    const std::vector<float> heardSilence(static_cast<size_t>(options.blockSize), 0.0f);
 
     // Stream the take as it arrives, in whole blocks; a block is cut where
     // calibration ends so that Auto Input goes off at exactly that sample.
@@ -300,12 +303,16 @@ TakeResult renderArriving(const PluginModule& module, const PluginSetup& setup, 
         if (pos >= in) break;
         int64_t n = std::min<int64_t>(options.blockSize, in - pos);
         if (calibrateEnd > pos && calibrateEnd < pos + n) n = calibrateEnd - pos;
-        plugin->process(samples.block(0, pos, n), samples.stereo ? samples.block(1, pos, n) : nullptr,
-                        static_cast<int32_t>(n));
+        const float* input1 = samples.block(0, pos, n);
+        const float* input2 = samples.stereo ? samples.block(1, pos, n) : nullptr;
+        plugin->process(input1, input2, static_cast<int32_t>(n));
+        features.feed(!swapped ? input1 : input2 ? input2 : heardSilence.data(), static_cast<size_t>(n));
+        features.eventsSeen(plugin->capture());
         pos += n;
         if ((pos - n) / SampleChunks::kChunkFrames != pos / SampleChunks::kChunkFrames) {
-            // A chunk is done with: the unread channel's can go, the reader may go on.
-            if (unread) unread->release(pos);
+            // A chunk is done with: both channels' can go, the reader may go on.
+            for (SampleChunks* chunks : samples.chunks)
+                if (chunks) chunks->release(pos);
             arrival.processed(pos);
         }
         if (pos == calibrateEnd) plugin->setParameter(setup.autoInput, 0.0f);
@@ -330,33 +337,17 @@ TakeResult renderArriving(const PluginModule& module, const PluginSetup& setup, 
     }
     r.takeSeconds = frames / take.sampleRate;
 
-    // What the plug-in read, as one piece for the note stages and the plot.
+    // The notes come from what was gathered of the channel while the plug-in read it.
     if (swapped != (setup.swap >= 0 && plugin->getParameter(setup.swap) > 0.5f)) {
         r.error = take.name + ": the plug-in switched Swap L & R during the take";
         return r;
     }
-    if (samples.chunks[0]) {
-        const int keep = swapped && samples.stereo ? 1 : 0;
-        samples.chunks[1 - keep]->clear();
-        (keep ? take.channel2 : take.channel1) = samples.chunks[keep]->gather(frames);
-        samples.chunks[keep]->clear();
-    } else {
-        // A file shorter than its header said ends where its data ends.
-        take.channel1.resize(static_cast<size_t>(frames));
-        if (!take.channel2.empty()) take.channel2.resize(static_cast<size_t>(frames));
-    }
-    std::vector<float> silence;
-    const std::vector<float>* read = &take.channel1;
-    if (swapped) {
-        if (!samples.stereo) {
-            silence.assign(take.channel1.size(), 0.0f);
-            read = &silence;
-            r.remarks += take.name + ": Swap L & R is on but the take is mono: the plug-in heard silence\n";
-        } else {
-            read = &take.channel2;
-        }
-    }
-    NoteContext context{take, plugin->capture(), *read, noteNumber(*plugin, setup.hitNote),
+    for (SampleChunks* chunks : samples.chunks)
+        if (chunks) chunks->clear();
+    if (swapped && !samples.stereo)
+        r.remarks += take.name + ": Swap L & R is on but the take is mono: the plug-in heard silence\n";
+    const TakeFeatures gathered = features.finish(plugin->capture());
+    NoteContext context{take, plugin->capture(), gathered, noteNumber(*plugin, setup.hitNote),
                         noteNumber(*plugin, setup.sideStickNote)};
     context.calibrationEnd = calibrateEnd;
     if (setup.tamborix)
@@ -396,7 +387,7 @@ TakeResult renderArriving(const PluginModule& module, const PluginSetup& setup, 
     }
     if (!outputs.plot.empty() && r.error.empty()) {
         std::string png;
-        if (encodePlot(drawPlot(*read, take.sampleRate, r.notes), png)) write(outputs.plot, png);
+        if (encodePlot(drawPlot(*gathered.wave, take.sampleRate, r.notes), png)) write(outputs.plot, png);
         else r.error = outputs.plot + ": cannot encode the picture";
     }
     std::string written;
