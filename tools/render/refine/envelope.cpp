@@ -12,30 +12,56 @@ BandEnvelopes computeEnvelopes(const float* audio, size_t count, double rate, co
 EnvelopeStream::EnvelopeStream(double rate, const RefineConstants& c)
     : noisePercentile_(c.noisePercentile),
       window_(static_cast<size_t>(std::max(1, static_cast<int>(std::lround(c.windowMs / c.hopMs))))),
-      kick_(Biquad::lowPass(c.kickBandHz, rate)),
-      lowHp_(Biquad::highPass(c.lowBandHz, rate)),
-      lowLp_(Biquad::lowPass(c.midBandHz, rate)),
-      midHp_(Biquad::highPass(c.midBandHz, rate)),
-      midLp_(Biquad::lowPass(c.highBandHz, rate)),
-      highHp_(Biquad::highPass(c.highBandHz, rate)),
-      highLp_(Biquad::lowPass(c.hatBandHz, rate)),
-      hat_(Biquad::highPass(c.hatBandHz, rate)) {
+      rate_(rate),
+      c_(c) {
     env_.hopSamples = std::max(1, static_cast<int>(std::lround(c.hopMs * rate / 1000.0)));
     for (auto& r : ring_) r.assign(window_, 0.0);
 }
 
 void EnvelopeStream::feed(const float* in, size_t count) {
+    // Samples short of a whole hop wait in `pending_` (the filters take them
+    // when their hop is complete, in the same order).
+    const size_t hop = static_cast<size_t>(env_.hopSamples);
+    if (!pending_.empty()) {
+        const size_t n = std::min(count, hop - pending_.size());
+        pending_.insert(pending_.end(), in, in + n);
+        in += n;
+        count -= n;
+        if (pending_.size() < hop) return;
+        runHops(pending_.data(), 1);
+        pending_.clear();
+    }
+    const size_t hops = count / hop;
+    runHops(in, hops);
+    pending_.assign(in + hops * hop, in + count);
+}
+
+void EnvelopeStream::runHops(const float* in, size_t hops) {
     // The bands' filters, run side by side in one pass with the state in
     // locals: the per-sample cost of the whole refinement is here.
-    Biquad kick = kick_, lowHp = lowHp_, lowLp = lowLp_, midHp = midHp_, midLp = midLp_, highHp = highHp_,
-           highLp = highLp_, hat = hat_;
-    double e0 = part_[0], e1 = part_[1], e2 = part_[2], e3 = part_[3], e4 = part_[4];
-    int n = partSamples_;
-    const int hop = env_.hopSamples;
-    const float* const end = in + count;
-    while (in < end) {
-        const int todo = static_cast<int>(std::min<ptrdiff_t>(hop - n, end - in));
-        for (int i = 0; i < todo; ++i) {
+    const RefineConstants& c = c_;
+    const double rate = rate_;
+    Biquad kick = Biquad::lowPass(c.kickBandHz, rate);
+    Biquad lowHp = Biquad::highPass(c.lowBandHz, rate), lowLp = Biquad::lowPass(c.midBandHz, rate);
+    Biquad midHp = Biquad::highPass(c.midBandHz, rate), midLp = Biquad::lowPass(c.highBandHz, rate);
+    Biquad highHp = Biquad::highPass(c.highBandHz, rate), highLp = Biquad::lowPass(c.hatBandHz, rate);
+    Biquad hat = Biquad::highPass(c.hatBandHz, rate);
+    kick.setState(filters_[0]), lowHp.setState(filters_[1]), lowLp.setState(filters_[2]), midHp.setState(filters_[3]);
+    midLp.setState(filters_[4]), highHp.setState(filters_[5]), highLp.setState(filters_[6]), hat.setState(filters_[7]);
+    const int hopSamples = env_.hopSamples;
+    const size_t window = window_, k0 = env_.frames();
+    for (auto& l : env_.levelDb) l.resize(k0 + hops);
+    std::array<float*, kNumBands> out;
+    for (int b = 0; b < kNumBands; ++b) out[b] = env_.levelDb[b].data();
+    std::array<double, kNumBands> sum = sum_;
+    std::array<double*, kNumBands> ring;
+    for (int b = 0; b < kNumBands; ++b) ring[b] = ring_[b].data();
+    // Each band's level is the mean energy of the last `window` hops: a
+    // running sum, with the hops still inside the window kept in a ring (not
+    // the energy of every hop of the take, which a long take cannot afford).
+    for (size_t k = k0; k < k0 + hops; ++k) {
+        double e0 = 0.0, e1 = 0.0, e2 = 0.0, e3 = 0.0, e4 = 0.0;
+        for (int n = 0; n < hopSamples; ++n) {
             const double x = cleanSample(*in++);
             const double y0 = kick.process(x);
             const double y1 = lowLp.process(lowHp.process(x));
@@ -48,34 +74,26 @@ void EnvelopeStream::feed(const float* in, size_t count) {
             e3 += y3 * y3;
             e4 += y4 * y4;
         }
-        n += todo;
-        if (n < hop) break;
-        // A whole hop: each band's level is the mean energy of the last
-        // `window` hops, a running sum with the hops inside the window kept
-        // in a ring (never the energy of every hop of the take).
-        const size_t k = env_.frames();
         const double energy[kNumBands] = {e0, e1, e2, e3, e4};
-        const size_t slot = k % window_;
+        const size_t slot = k % window;
         for (int b = 0; b < kNumBands; ++b) {
-            sum_[b] += energy[b];
-            if (k >= window_) sum_[b] -= ring_[b][slot];  // the hop k - window
-            ring_[b][slot] = energy[b];
-            const double mean = std::max(sum_[b], 0.0) / (static_cast<double>(window_) * hop);
-            env_.levelDb[b].push_back(static_cast<float>(10.0 * std::log10(mean + 1e-20)));
+            sum[b] += energy[b];
+            if (k >= window) sum[b] -= ring[b][slot];  // the hop k - window
+            ring[b][slot] = energy[b];
+            const double mean = std::max(sum[b], 0.0) / (static_cast<double>(window) * hopSamples);
+            out[b][k] = static_cast<float>(10.0 * std::log10(mean + 1e-20));
         }
-        e0 = e1 = e2 = e3 = e4 = 0.0;
-        n = 0;
     }
-    kick_ = kick, lowHp_ = lowHp, lowLp_ = lowLp, midHp_ = midHp, midLp_ = midLp, highHp_ = highHp, highLp_ = highLp,
-    hat_ = hat;
-    part_[0] = e0, part_[1] = e1, part_[2] = e2, part_[3] = e3, part_[4] = e4;
-    partSamples_ = n;
+    filters_ = {kick.state(), lowHp.state(), lowLp.state(), midHp.state(),
+                midLp.state(), highHp.state(), highLp.state(), hat.state()};
+    sum_ = sum;
 }
 
 BandEnvelopes EnvelopeStream::finish() {
     const size_t hops = env_.frames();
+    // (The levels' spare capacity is left as it is: pages never written take
+    // no memory, and shrinking would copy each band once more.)
     for (int b = 0; b < kNumBands; ++b) {
-        env_.levelDb[b].shrink_to_fit();
         if (hops == 0) continue;
         std::vector<float> sorted(env_.levelDb[b]);
         const size_t q = static_cast<size_t>(noisePercentile_ * (hops - 1));

@@ -38,9 +38,13 @@ private:
     BandEnvelopes env_;
     double noisePercentile_ = 0.0;
     size_t window_ = 1;
-    Biquad kick_, lowHp_, lowLp_, midHp_, midLp_, highHp_, highLp_, hat_;
+    double rate_;
+    RefineConstants c_;
+    // The bands' filters between pieces (made afresh for each piece, so
+    // that the compiler sees each one's coefficients as they are made).
+    std::array<Biquad::State, 8> filters_{};
     std::array<std::vector<double>, kNumBands> ring_;  // the energies of the hops inside the window
     std::array<double, kNumBands> sum_{};
-    double part_[kNumBands] = {};  // the hop under way: its energies so far
-    int partSamples_ = 0;
+    std::vector<float> pending_;  // the samples of the hop under way
+    void runHops(const float* audio, size_t hops);
 };

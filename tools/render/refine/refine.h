@@ -76,7 +76,8 @@ std::vector<RefinedNote> refineNotes(const float* audio, size_t count, double sa
                                      const std::vector<PluginNote>& notes, const RefineSettings& settings,
                                      RefineReport* report = nullptr, const RefineConstants& c = {});
 // The same from what was gathered of the take while it streamed past
-// (RefineTakeStream, with the same constants).
+// (RefineTakeStream, with the same constants; with everyCandidate where the
+// report is to list every candidate).
 std::vector<RefinedNote> refineNotes(const RefineTake& take, double sampleRate, const std::vector<PluginNote>& notes,
                                      const RefineSettings& settings, RefineReport* report = nullptr,
                                      const RefineConstants& c = {});

@@ -44,14 +44,23 @@ void SampleWindows::keep(int64_t from, int64_t to) {
                                     recent_.end() - (fed_ - last.begin));
             }
             last.begin = from;
+            // Windows it now reaches become one with it.
             while (windows_.size() >= 2) {
                 Window& prev = windows_[windows_.size() - 2];
                 const int64_t prevEnd = prev.begin + static_cast<int64_t>(prev.samples.size());
-                if (prevEnd < windows_.back().begin) break;
                 Window& tail = windows_.back();
-                const int64_t overlap = prevEnd - tail.begin;
-                if (overlap < static_cast<int64_t>(tail.samples.size()))
-                    prev.samples.insert(prev.samples.end(), tail.samples.begin() + overlap, tail.samples.end());
+                if (prevEnd < tail.begin) break;
+                if (tail.begin <= prev.begin) {  // it covers the previous window's start
+                    const int64_t tailEnd = tail.begin + static_cast<int64_t>(tail.samples.size());
+                    if (prevEnd > tailEnd)
+                        tail.samples.insert(tail.samples.end(), prev.samples.begin() + (tailEnd - prev.begin),
+                                            prev.samples.end());
+                    prev = std::move(tail);
+                } else {
+                    const int64_t overlap = prevEnd - tail.begin;
+                    if (overlap < static_cast<int64_t>(tail.samples.size()))
+                        prev.samples.insert(prev.samples.end(), tail.samples.begin() + overlap, tail.samples.end());
+                }
                 windows_.pop_back();
             }
         }

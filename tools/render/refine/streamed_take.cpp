@@ -39,23 +39,28 @@ RefineTake wholeRefineTake(const float* audio, size_t count, double rate, const 
     return t;
 }
 
-RefineTakeStream::RefineTakeStream(double rate, const RefineConstants& c)
+RefineTakeStream::RefineTakeStream(double rate, const RefineConstants& c, bool everyCandidate)
     : c_(c),
       envelopes_(rate, c),
       lag_(framesOf(c.riseLagMs, envelopes_.levels().hopSamples, rate)),
       span_(framesOf(c.riseSpanMs, envelopes_.levels().hopSamples, rate)),
       back_(reachBack(rate, c)),
       ahead_(reachAhead(rate, envelopes_.levels().hopSamples, c)),
-      audio_(back_ + kPiece + 4 * envelopes_.levels().hopSamples) {}
+      attack_(framesOf(c.attackMs, envelopes_.levels().hopSamples, rate)),
+      leastRise_(everyCandidate ? -1.0 : std::min({c.keepStrength, c.addStrength, c.runStrength})),
+      audio_(back_ + static_cast<long>(kPiece + (attack_ + 4) * static_cast<size_t>(envelopes_.levels().hopSamples))) {}
 
 bool RefineTakeStream::mayBeCandidate(size_t k) const {
     // The onset function adds, band by band, the rise of max(level, floor)
-    // over max(floor, the loudest frame of the span before): never more than
-    // the rise of the level itself over that frame, in float arithmetic too.
+    // over max(floor, the loudest frame of the span before), and an attack's
+    // size the rise of its loudest frame over the same: neither is ever more
+    // than the rise of the level itself, in float arithmetic too. Only an
+    // attack whose size can make a stroke has its samples measured.
     if (k < lag_) return true;
     const BandEnvelopes& env = envelopes_.levels();
+    const size_t n = env.frames();
     const size_t to = k - lag_, from = to > span_ ? to - span_ : 0;
-    float bound = 0.0f;
+    float onset = 0.0f, attack = 0.0f;
     for (int b = 0; b < kNumBands; ++b) {
         const float wgt = b == kLowBand || b == kMidBand || b == kHighBand ? 1.0f
                           : b == kKickBand                                 ? static_cast<float>(c_.kickOnsetWeight)
@@ -64,9 +69,21 @@ bool RefineTakeStream::mayBeCandidate(size_t k) const {
         const std::vector<float>& level = env.levelDb[b];
         float before = level[from];
         for (size_t j = from + 1; j <= to; ++j) before = std::max(before, level[j]);
-        bound += wgt * std::max(0.0f, level[k] - before);
+        float peak = -200.0f;
+        for (size_t j = k; j < std::min(n, k + attack_ + 1); ++j) peak = std::max(peak, level[j]);
+        onset += wgt * std::max(0.0f, level[k] - before);
+        attack += wgt * std::max(0.0f, peak - before);
     }
-    return bound >= c_.pickStrength;
+    return onset >= c_.pickStrength && static_cast<double>(attack) >= leastRise_;
+}
+
+void RefineTakeStream::check(size_t upTo) {
+    const BandEnvelopes& env = envelopes_.levels();
+    for (; checked_ < upTo; ++checked_)
+        if (mayBeCandidate(checked_)) {
+            const long end = env.frameEndSample(checked_);
+            audio_.keep(end - back_, end + ahead_);
+        }
 }
 
 void RefineTakeStream::feed(const float* audio, size_t count) {
@@ -75,16 +92,14 @@ void RefineTakeStream::feed(const float* audio, size_t count) {
         envelopes_.feed(audio + done, n);
         audio_.feed(audio + done, n);
         count_ += n;
-        const BandEnvelopes& env = envelopes_.levels();
-        for (; checked_ < env.frames(); ++checked_)
-            if (mayBeCandidate(checked_)) {
-                const long end = env.frameEndSample(checked_);
-                audio_.keep(end - back_, end + ahead_);
-            }
+        // A frame is judged once its attack's frames are all in.
+        const size_t frames = envelopes_.levels().frames();
+        if (frames > attack_) check(frames - attack_);
     }
 }
 
 RefineTake RefineTakeStream::finish() {
+    check(envelopes_.levels().frames());
     RefineTake t;
     t.count = count_;
     t.env = envelopes_.finish();

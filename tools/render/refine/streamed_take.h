@@ -22,7 +22,9 @@ RefineTake wholeRefineTake(const float* audio, size_t count, double sampleRate, 
 
 class RefineTakeStream {
 public:
-    explicit RefineTakeStream(double sampleRate, const RefineConstants& c = {});
+    // everyCandidate: keep the samples of every candidate, not only of those
+    // that can make a stroke (for a report that lists them all).
+    explicit RefineTakeStream(double sampleRate, const RefineConstants& c = {}, bool everyCandidate = false);
     void feed(const float* audio, size_t count);
     RefineTake finish();
 
@@ -30,11 +32,14 @@ private:
     // Whether frame k can become a candidate: its onset function without the
     // noise floors (not known before the take's end) is a bound from above.
     bool mayBeCandidate(size_t k) const;
+    void check(size_t upTo);  // the frames before upTo
 
     RefineConstants c_;
     EnvelopeStream envelopes_;
     size_t count_ = 0, checked_ = 0;
     size_t lag_ = 1, span_ = 1;
     long back_ = 0, ahead_ = 0;  // the samples a candidate's rules read around its frame's end
+    size_t attack_ = 1;          // an attack's frames after its onset frame
+    double leastRise_ = 0.0;     // the smallest attack whose samples the refinement measures
     SampleWindows audio_;
 };
