@@ -38,6 +38,15 @@ public:
         return y;
     }
 
+    // The same for one of several filters of the same input, whose last two
+    // inputs the caller keeps once for all of them.
+    double processAfter(double x, double x1, double x2) {
+        const double y = b0_ * x + b1_ * x1 + b2_ * x2 - a1_ * y1_ - a2_ * y2_;
+        y2_ = y1_;
+        y1_ = y;
+        return y;
+    }
+
 private:
     // Butterworth sections (Q = 1/sqrt 2) by the bilinear transform.
     static Biquad make(double hz, double rate, bool high) {

@@ -48,6 +48,7 @@ void EnvelopeStream::runHops(const float* in, size_t hops) {
     Biquad hat = Biquad::highPass(c.hatBandHz, rate);
     kick.setState(filters_[0]), lowHp.setState(filters_[1]), lowLp.setState(filters_[2]), midHp.setState(filters_[3]);
     midLp.setState(filters_[4]), highHp.setState(filters_[5]), highLp.setState(filters_[6]), hat.setState(filters_[7]);
+    double x1 = lastInputs_[0], x2 = lastInputs_[1];
     const int hopSamples = env_.hopSamples;
     const size_t window = window_, k0 = env_.frames();
     for (auto& l : env_.levelDb) l.resize(k0 + hops);
@@ -63,11 +64,14 @@ void EnvelopeStream::runHops(const float* in, size_t hops) {
         double e0 = 0.0, e1 = 0.0, e2 = 0.0, e3 = 0.0, e4 = 0.0;
         for (int n = 0; n < hopSamples; ++n) {
             const double x = cleanSample(*in++);
-            const double y0 = kick.process(x);
-            const double y1 = lowLp.process(lowHp.process(x));
-            const double y2 = midLp.process(midHp.process(x));
-            const double y3 = highLp.process(highHp.process(x));
-            const double y4 = hat.process(x);
+            // The filters of the take itself share its last two samples.
+            const double y0 = kick.processAfter(x, x1, x2);
+            const double y1 = lowLp.process(lowHp.processAfter(x, x1, x2));
+            const double y2 = midLp.process(midHp.processAfter(x, x1, x2));
+            const double y3 = highLp.process(highHp.processAfter(x, x1, x2));
+            const double y4 = hat.processAfter(x, x1, x2);
+            x2 = x1;
+            x1 = x;
             e0 += y0 * y0;
             e1 += y1 * y1;
             e2 += y2 * y2;
@@ -87,6 +91,7 @@ void EnvelopeStream::runHops(const float* in, size_t hops) {
     filters_ = {kick.state(), lowHp.state(), lowLp.state(), midHp.state(),
                 midLp.state(), highHp.state(), highLp.state(), hat.state()};
     sum_ = sum;
+    lastInputs_ = {x1, x2};
 }
 
 BandEnvelopes EnvelopeStream::finish() {

@@ -43,6 +43,7 @@ private:
     // The bands' filters between pieces (made afresh for each piece, so
     // that the compiler sees each one's coefficients as they are made).
     std::array<Biquad::State, 8> filters_{};
+    std::array<double, 2> lastInputs_{};  // the take's last two samples, cleaned
     std::array<std::vector<double>, kNumBands> ring_;  // the energies of the hops inside the window
     std::array<double, kNumBands> sum_{};
     std::vector<float> pending_;  // the samples of the hop under way
