@@ -26,7 +26,15 @@ TakeFeatureStream::TakeFeatureStream(double sampleRate, const FeatureNeeds& need
 }
 
 void TakeFeatureStream::feed(const float* audio, size_t count) {
+    feedRefinement(audio, count);
+    feedOthers(audio, count);
+}
+
+void TakeFeatureStream::feedRefinement(const float* audio, size_t count) {
     if (refine_) refine_->feed(audio, count);
+}
+
+void TakeFeatureStream::feedOthers(const float* audio, size_t count) {
     // Onset alignment reads the samples before the plug-in's own decisions
     // only: the refinement places every note it keeps or adds itself.
     if (needs_.align && !needs_.refine) out_.decisions.feed(audio, count);

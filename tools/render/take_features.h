@@ -36,6 +36,11 @@ public:
     TakeFeatureStream(double sampleRate, const FeatureNeeds& needs);
     // The next samples the plug-in read.
     void feed(const float* audio, size_t count);
+    // The same in two parts that may run on two threads, each in order: the
+    // refinement's features, and the others.
+    bool gathersRefinement() const { return refine_.has_value(); }
+    void feedRefinement(const float* audio, size_t count);
+    void feedOthers(const float* audio, size_t count);
     // The plug-in's events so far: their decisions keep the samples before them.
     void eventsSeen(const Capture& capture);
     TakeFeatures finish(const Capture& capture);
