@@ -33,7 +33,8 @@ struct StageRun {
     render::NoteList run(render::NoteList notes) {
         file.sampleRate = kRate;
         file.channel1 = take.audio;
-        render::NoteContext context{file, capture, take.audio, 40, 41};
+        const render::TakeFeatures features = render::gatherFeatures(take.audio, kRate, capture, {true, true, false});
+        render::NoteContext context{file, capture, features, 40, 41};
         context.parameters = parameters;
         context.calibrationEnd = calibrationEnd;
         render::refineNotes(context, notes);

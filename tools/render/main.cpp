@@ -11,6 +11,10 @@
 #include <thread>
 #include <vector>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include "tools/render/audio_file.h"
 #include "tools/render/demo_take.h"
 #include "tools/render/options.h"
@@ -216,6 +220,13 @@ int runDemo(const PluginModule& module, const PluginSetup& baseSetup, Options op
 }  // namespace
 
 int main(int argc, char** argv) {
+#if defined(__GLIBC__)
+    // One malloc arena for all threads: the thread that gathers the
+    // refinement's features grows its buffers while the take streams past,
+    // and in an arena of its own the memory they leave behind as they grow
+    // is not reused (a 2-hour take peaks some 350 MB higher).
+    mallopt(M_ARENA_MAX, 1);
+#endif
     // Before any thread starts: an interrupt removes the run's temporary files.
     removeRecordedOnInterrupt();
     Options options;

@@ -11,19 +11,16 @@ int64_t samplesFor(double ms, double sampleRate) { return static_cast<int64_t>(s
 
 int signOf(float v) { return (v > 0.0f) - (v < 0.0f); }
 
-}  // namespace
-
-namespace {
-
-int64_t findOnsetWithin(const std::vector<float>& audio, double sampleRate, int64_t decision, int64_t earliest,
-                        double searchMs, float contrast, const OnsetAlignSettings& settings) {
-    const int64_t size = static_cast<int64_t>(audio.size());
+int64_t findOnsetWithin(const SampleWindows& windows, int64_t size, double sampleRate, int64_t decision,
+                        int64_t earliest, double searchMs, float contrast, const OnsetAlignSettings& settings) {
     if (size == 0 || decision < 0) return -1;
     const int64_t d = std::min(decision, size - 1);
+    const SampleSpan audio = windows.around(d);
     const int64_t lo = std::max<int64_t>({0, earliest, d - samplesFor(searchMs, sampleRate)});
     const int64_t h = std::max<int64_t>(1, samplesFor(settings.envelopeMs, sampleRate));
     const int64_t first = lo + h - 1;  // first n whose window [n-h+1, n] lies inside the range
     if (first >= d) return -1;
+    if (!audio.holds(lo, d + 1)) return -1;  // samples no longer kept: the plug-in's time stands
 
     // Sliding maximum of |x| over the last h samples, for n = first .. d: a
     // queue of indices with falling |x| (each index enters and leaves once).
@@ -32,9 +29,8 @@ int64_t findOnsetWithin(const std::vector<float>& audio, double sampleRate, int6
     std::vector<int64_t> at(count);  // the queue: positions and their |x|
     std::vector<float> queued(count);
     size_t head = 0, tail = 0;
-    const float* x = audio.data();
     for (int64_t i = lo; i <= d; ++i) {
-        const float a = std::fabs(x[i]);
+        const float a = std::fabs(audio[i]);
         while (tail > head && queued[tail - 1] <= a) --tail;
         at[tail] = i;
         queued[tail++] = a;
@@ -48,7 +44,7 @@ int64_t findOnsetWithin(const std::vector<float>& audio, double sampleRate, int6
     const int64_t floorEnd = first + (floorAt - env.begin());
     float backgroundStep = 0.0f;
     for (int64_t i = std::max<int64_t>(lo + 1, floorEnd - h + 1); i <= floorEnd; ++i)
-        backgroundStep = std::max(backgroundStep, std::fabs(audio[static_cast<size_t>(i)] - audio[static_cast<size_t>(i - 1)]));
+        backgroundStep = std::max(backgroundStep, std::fabs(audio[i] - audio[i - 1]));
     const float top = env.back();
     if (contrast > 0.0f && !(*std::max_element(env.begin(), env.end()) >= contrast * floorLevel)) return -1;
     const float rise = top - floorLevel;
@@ -68,29 +64,48 @@ int64_t findOnsetWithin(const std::vector<float>& audio, double sampleRate, int6
     if (quiet < 0 || quiet >= d) return -1;
     const int64_t s0 = quiet + 1;
 
-    const float direction = static_cast<float>(signOf(audio[static_cast<size_t>(s0)]));
+    const float direction = static_cast<float>(signOf(audio[s0]));
     const float minStep = settings.slopeFactor * backgroundStep;
     const int64_t limit = std::max(lo + 1, s0 - samplesFor(settings.backMs, sampleRate));
     int64_t onset = s0;
     while (onset > limit &&
-           (audio[static_cast<size_t>(onset)] - audio[static_cast<size_t>(onset - 1)]) * direction > minStep)
+           (audio[onset] - audio[onset - 1]) * direction > minStep)
         --onset;
     return onset;
+}
+
+int64_t findOnsetIn(const SampleWindows& audio, int64_t size, double sampleRate, int64_t decision, int64_t earliest,
+                    const OnsetAlignSettings& settings) {
+    if (settings.quickMs < settings.searchMs) {
+        const int64_t quick = findOnsetWithin(audio, size, sampleRate, decision, earliest, settings.quickMs,
+                                              settings.quickContrast, settings);
+        if (quick >= 0) return quick;
+    }
+    return findOnsetWithin(audio, size, sampleRate, decision, earliest, settings.searchMs, 0.0f, settings);
 }
 
 }  // namespace
 
 int64_t findOnset(const std::vector<float>& audio, double sampleRate, int64_t decision, int64_t earliest,
                   const OnsetAlignSettings& settings) {
-    if (settings.quickMs < settings.searchMs) {
-        const int64_t quick = findOnsetWithin(audio, sampleRate, decision, earliest, settings.quickMs,
-                                              settings.quickContrast, settings);
-        if (quick >= 0) return quick;
-    }
-    return findOnsetWithin(audio, sampleRate, decision, earliest, settings.searchMs, 0.0f, settings);
+    const auto size = static_cast<int64_t>(audio.size());
+    return findOnsetIn(SampleWindows::whole(audio.data(), audio.size()), size, sampleRate, decision, earliest, settings);
+}
+
+void alignWindow(double sampleRate, int64_t decision, int64_t size, int64_t& first, int64_t& end,
+                 const OnsetAlignSettings& settings) {
+    const int64_t d = std::min(decision, size - 1);
+    first = d - samplesFor(std::max(settings.searchMs, settings.quickMs), sampleRate) - 1;
+    end = d + 1;
 }
 
 void alignOnsets(const std::vector<float>& audio, double sampleRate, NoteList& notes,
+                 const OnsetAlignSettings& settings) {
+    alignOnsets(SampleWindows::whole(audio.data(), audio.size()), static_cast<int64_t>(audio.size()), sampleRate, notes,
+                settings);
+}
+
+void alignOnsets(const SampleWindows& audio, int64_t size, double sampleRate, NoteList& notes,
                  const OnsetAlignSettings& settings) {
     int64_t earliest = 0;
     for (Note& n : notes) {
@@ -99,7 +114,7 @@ void alignOnsets(const std::vector<float>& audio, double sampleRate, NoteList& n
             earliest = std::max(n.decisionSample(), n.on) + 1;
             continue;
         }
-        const int64_t onset = findOnset(audio, sampleRate, n.decisionSample(), earliest, settings);
+        const int64_t onset = findOnsetIn(audio, size, sampleRate, n.decisionSample(), earliest, settings);
         earliest = n.decisionSample() + 1;
         if (onset < 0) continue;
         const int64_t shift = n.on - onset;

@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "tools/render/note.h"
+#include "tools/render/refine/sample_windows.h"
 
 namespace render {
 
@@ -53,6 +54,14 @@ int64_t findOnset(const std::vector<float>& audio, double sampleRate, int64_t de
 
 // Aligns every note in place (notes sorted by time).
 void alignOnsets(const std::vector<float>& audio, double sampleRate, NoteList& notes,
+                 const OnsetAlignSettings& settings = {});
+// The same from a take of `size` samples of which only windows are kept:
+// each must hold the searchMs up to its note's decision (see alignWindow).
+void alignOnsets(const SampleWindows& audio, int64_t size, double sampleRate, NoteList& notes,
+                 const OnsetAlignSettings& settings = {});
+// The samples [first, end) that the search for a stroke decided at
+// `decision` reads; `decision` beyond the take reads up to its last sample.
+void alignWindow(double sampleRate, int64_t decision, int64_t size, int64_t& first, int64_t& end,
                  const OnsetAlignSettings& settings = {});
 
 }  // namespace render

@@ -6,11 +6,15 @@
 
 namespace render {
 
+FeatureNeeds featureNeeds(const StageOptions& options, bool plot) {
+    return {options.refine, options.align == AlignMode::Onset, plot};
+}
+
 NoteList runNoteStages(const NoteContext& context, const StageOptions& options) {
     NoteList notes = notesFromEvents(context.capture, context.hitNote, context.sideStickNote);
     if (options.refine) refineNotes(context, notes);
     if (options.align == AlignMode::Onset)
-        alignOnsets(context.readChannel, context.take.sampleRate, notes);
+        alignOnsets(context.features.decisions, context.features.frames, context.take.sampleRate, notes);
     return notes;
 }
 

@@ -14,13 +14,14 @@
 #include "tools/render/capture.h"
 #include "tools/render/note.h"
 #include "tools/render/take.h"
+#include "tools/render/take_features.h"
 
 namespace render {
 
 struct NoteContext {
     const Take& take;
     const Capture& capture;
-    const std::vector<float>& readChannel;  // the input channel the plug-in listened to
+    const TakeFeatures& features;           // of the input channel the plug-in listened to
     int hitNote = -1;                       // the plug-in's note numbers, -1 when unknown
     int sideStickNote = -1;
     // The plug-in's parameter values (getParameter, by index) at the end of the
@@ -37,6 +38,9 @@ struct StageOptions {
     bool refine = true;                // --refine on|off
     AlignMode align = AlignMode::Onset; // --align onset|none
 };
+
+// What the stages will read of the channel.
+FeatureNeeds featureNeeds(const StageOptions& options, bool plot);
 
 // Runs the stages in order and returns the notes to write.
 NoteList runNoteStages(const NoteContext& context, const StageOptions& options);

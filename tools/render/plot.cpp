@@ -53,8 +53,39 @@ struct Canvas {
 
 }  // namespace
 
+// Column c of the picture (row * its columns + x) covers the samples
+// [c * samplesPerPixel, (c + 1) * samplesPerPixel), whatever a row's length.
+WaveEnvelope::WaveEnvelope(double sampleRate) : samplesPerPixel_(sampleRate / kPixelsPerSecond) {}
+
+int64_t WaveEnvelope::columnBegin(size_t column) const {
+    return static_cast<int64_t>(static_cast<double>(column) * samplesPerPixel_);
+}
+
+void WaveEnvelope::feed(const float* audio, size_t count) {
+    // Never more columns than the longest picture draws.
+    constexpr size_t kMaxColumns = static_cast<size_t>(kMaxRows * kRowSeconds * kPixelsPerSecond);
+    for (size_t i = 0; i < count; ++i, ++frames_) {
+        const float v = audio[i];
+        peak_ = std::max(peak_, std::fabs(v));
+        while (frames_ >= nextColumnAt_ && lo_.size() < kMaxColumns) {
+            lo_.push_back(0.0f);
+            hi_.push_back(0.0f);
+            nextColumnAt_ = columnBegin(lo_.size());
+        }
+        if (frames_ >= nextColumnAt_) continue;  // past the picture's last column
+        lo_.back() = std::min(lo_.back(), v);
+        hi_.back() = std::max(hi_.back(), v);
+    }
+}
+
 PlotImage drawPlot(const std::vector<float>& audio, double sampleRate, const NoteList& notes) {
-    const double seconds = audio.size() / sampleRate;
+    WaveEnvelope wave(sampleRate);
+    wave.feed(audio.data(), audio.size());
+    return drawPlot(wave, sampleRate, notes);
+}
+
+PlotImage drawPlot(const WaveEnvelope& wave, double sampleRate, const NoteList& notes) {
+    const double seconds = wave.frames() / sampleRate;
     const double rowSeconds = std::min(kRowSeconds, std::max(1.0, std::ceil(seconds)));
     const int rows = std::clamp(static_cast<int>(std::ceil(seconds / rowSeconds)), 1, kMaxRows);
     const int plotWidth = static_cast<int>(rowSeconds * kPixelsPerSecond);
@@ -66,8 +97,7 @@ PlotImage drawPlot(const std::vector<float>& audio, double sampleRate, const Not
     Canvas canvas{image};
     for (int y = 0; y < image.height; ++y) canvas.hline(0, image.width - 1, y, kBackground);
 
-    float peak = 0.0f;
-    for (const float v : audio) peak = std::max(peak, std::fabs(v));
+    float peak = wave.peak();
     if (!(peak > 0.0f)) peak = 1.0f;
     const double samplesPerPixel = sampleRate / kPixelsPerSecond;
     const int half = kRowHeight / 2 - 12;
@@ -78,14 +108,10 @@ PlotImage drawPlot(const std::vector<float>& audio, double sampleRate, const Not
         for (int s = 0; s <= static_cast<int>(rowSeconds); ++s)
             canvas.vline(kMargin + s * kPixelsPerSecond, mid + half + 4, mid + half + 9, kTick);
         for (int x = 0; x < plotWidth; ++x) {
-            const auto begin = static_cast<int64_t>((row * rowSeconds * kPixelsPerSecond + x) * samplesPerPixel);
-            const auto end = static_cast<int64_t>((row * rowSeconds * kPixelsPerSecond + x + 1) * samplesPerPixel);
-            if (begin >= static_cast<int64_t>(audio.size())) break;
-            float lo = 0.0f, hi = 0.0f;
-            for (int64_t i = begin; i < std::min<int64_t>(end, static_cast<int64_t>(audio.size())); ++i) {
-                lo = std::min(lo, audio[static_cast<size_t>(i)]);
-                hi = std::max(hi, audio[static_cast<size_t>(i)]);
-            }
+            const double column = row * rowSeconds * kPixelsPerSecond + x;
+            const auto begin = static_cast<int64_t>(column * samplesPerPixel);
+            if (begin >= wave.frames() || column >= static_cast<double>(wave.columns())) break;
+            const float lo = wave.lowest(static_cast<size_t>(column)), hi = wave.highest(static_cast<size_t>(column));
             canvas.vline(kMargin + x, mid - static_cast<int>(std::lround(hi / peak * half)),
                          mid - static_cast<int>(std::lround(lo / peak * half)), kWave);
         }

@@ -51,10 +51,9 @@ void refineNotes(const NoteContext& context, NoteList& notes) {
         strokes.push_back({n.decisionSample(), n.kind == StrokeClass::SideStick, n.velocity});
         source.push_back(&n);
     }
-    const std::vector<float>& audio = context.readChannel;
     const RefineSettings settings = settingsFrom(context);
     const std::vector<RefinedNote> refined =
-        ::refineNotes(audio.data(), audio.size(), context.take.sampleRate, strokes, settings);
+        ::refineNotes(*context.features.refine, context.take.sampleRate, strokes, settings);
 
     // Notes keep the plug-in's length (note-off 50 ms after the note-on).
     const int64_t length = std::llround(0.050 * context.take.sampleRate);

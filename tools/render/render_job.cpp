@@ -128,8 +128,11 @@ public:
     }
 
     // The renderer has processed `frames` (INT64_MAX: it wants no more).
+    // Only ever raised: two threads report their progress.
     void processed(int64_t frames) {
-        processed_.store(frames, std::memory_order_release);
+        int64_t was = processed_.load(std::memory_order_relaxed);
+        while (was < frames && !processed_.compare_exchange_weak(was, frames, std::memory_order_release)) {
+        }
         processed_.notify_all();
     }
     // The reader's side: waits until frame `at` is at most `ahead` frames past
@@ -159,9 +162,10 @@ struct TakeSamples {
     SampleChunks* chunks[2] = {nullptr, nullptr};
     std::vector<float> scratch[2];
 
-    const float* block(int channel, int64_t at, int64_t count) {
+    const float* block(int channel, int64_t at, int64_t count) { return block(channel, at, count, scratch[channel]); }
+    const float* block(int channel, int64_t at, int64_t count, std::vector<float>& into) const {
         if (whole[channel]) return whole[channel] + at;
-        return chunks[channel]->frames(at, count, scratch[channel]);
+        return chunks[channel]->frames(at, count, into);
     }
 };
 
@@ -289,8 +293,44 @@ TakeResult renderArriving(const PluginModule& module, const PluginSetup& setup, 
     // is the one the note stages read; of the other only what the plug-in has
     // yet to process is kept. Nothing the renderer does later moves the switch.
     const bool swapped = setup.swap >= 0 && plugin->getParameter(setup.swap) > 0.5f;
-    SampleChunks* unread = samples.chunks[0] && samples.stereo ? samples.chunks[swapped ? 0 : 1] : nullptr;
-
+    std::atomic<int64_t> processedByPlugin{0};
+    // What the note stages and the plot read of that channel is gathered as
+    // the plug-in goes, so neither channel is kept once processed. The
+    // refinement's features, the costliest, are gathered on a thread of their
+    // own, which follows the take as it arrives.
+    TakeFeatureStream features(take.sampleRate, featureNeeds(options.stages, !outputs.plot.empty()));
+    const std::vector<float> heardSilence(static_cast<size_t>(options.blockSize), 0.0f);
+    std::atomic<int64_t> gatheredUpTo{0};
+    bool gatherFailed = false;
+    std::thread gathering;
+    if (features.gathersRefinement()) {
+        gathering = std::thread([&] {
+            std::vector<float> scratch;
+            const std::vector<float> silence(static_cast<size_t>(SampleChunks::kChunkFrames), 0.0f);
+            int64_t at = 0;
+            try {
+                for (;;) {
+                    const auto [in, over] = arrival.await(at + SampleChunks::kChunkFrames);
+                    while (at < in) {
+                        const int64_t n = std::min(in - at, SampleChunks::roomAt(at));
+                        const float* x = swapped && !samples.stereo ? silence.data()
+                                                                    : samples.block(swapped ? 1 : 0, at, n, scratch);
+                        features.feedRefinement(x, static_cast<size_t>(n));
+                        at += n;
+                        gatheredUpTo.store(at, std::memory_order_release);
+                        arrival.processed(std::min(at, processedByPlugin.load(std::memory_order_acquire)));
+                    }
+                    if (over) break;
+                }
+            } catch (const std::bad_alloc&) {
+                gatherFailed = true;
+            }
+            gatheredUpTo.store(INT64_MAX, std::memory_order_release);
+            arrival.processed(processedByPlugin.load(std::memory_order_acquire));
+        });
+    } else {
+        gatheredUpTo.store(INT64_MAX);
+    }
     // Stream the take as it arrives, in whole blocks; a block is cut where
     // calibration ends so that Auto Input goes off at exactly that sample.
     int64_t reported = 0;
@@ -300,13 +340,20 @@ TakeResult renderArriving(const PluginModule& module, const PluginSetup& setup, 
         if (pos >= in) break;
         int64_t n = std::min<int64_t>(options.blockSize, in - pos);
         if (calibrateEnd > pos && calibrateEnd < pos + n) n = calibrateEnd - pos;
-        plugin->process(samples.block(0, pos, n), samples.stereo ? samples.block(1, pos, n) : nullptr,
-                        static_cast<int32_t>(n));
+        const float* input1 = samples.block(0, pos, n);
+        const float* input2 = samples.stereo ? samples.block(1, pos, n) : nullptr;
+        plugin->process(input1, input2, static_cast<int32_t>(n));
+        features.feedOthers(!swapped ? input1 : input2 ? input2 : heardSilence.data(), static_cast<size_t>(n));
+        features.eventsSeen(plugin->capture());
         pos += n;
         if ((pos - n) / SampleChunks::kChunkFrames != pos / SampleChunks::kChunkFrames) {
-            // A chunk is done with: the unread channel's can go, the reader may go on.
-            if (unread) unread->release(pos);
-            arrival.processed(pos);
+            // A chunk is done with (by the plug-in and the gathering): both
+            // channels' can go, the reader may go on.
+            processedByPlugin.store(pos, std::memory_order_release);
+            const int64_t done = std::min(pos, gatheredUpTo.load(std::memory_order_acquire));
+            for (SampleChunks* chunks : samples.chunks)
+                if (chunks) chunks->release(done);
+            arrival.processed(done);
         }
         if (pos == calibrateEnd) plugin->setParameter(setup.autoInput, 0.0f);
         if (progress && pos - reported >= 65536) {
@@ -315,6 +362,8 @@ TakeResult renderArriving(const PluginModule& module, const PluginSetup& setup, 
         }
     }
     const int64_t frames = pos;
+    if (gathering.joinable()) gathering.join();
+    if (gatherFailed && readError.empty()) r.error = take.name + ": not enough memory for the refinement's features";
     if (progress) progress->framesDone += expectedFrames - reported;
     // The plug-in hands an event over in the block that holds its time, so a
     // note-off 50 ms after a note-on near the end needs blocks past the take.
@@ -328,35 +377,20 @@ TakeResult renderArriving(const PluginModule& module, const PluginSetup& setup, 
         r.error = take.name + ": " + (readError.empty() ? std::string("empty take (no samples)") : readError);
         return r;
     }
+    if (!r.error.empty()) return r;
     r.takeSeconds = frames / take.sampleRate;
 
-    // What the plug-in read, as one piece for the note stages and the plot.
+    // The notes come from what was gathered of the channel while the plug-in read it.
     if (swapped != (setup.swap >= 0 && plugin->getParameter(setup.swap) > 0.5f)) {
         r.error = take.name + ": the plug-in switched Swap L & R during the take";
         return r;
     }
-    if (samples.chunks[0]) {
-        const int keep = swapped && samples.stereo ? 1 : 0;
-        samples.chunks[1 - keep]->clear();
-        (keep ? take.channel2 : take.channel1) = samples.chunks[keep]->gather(frames);
-        samples.chunks[keep]->clear();
-    } else {
-        // A file shorter than its header said ends where its data ends.
-        take.channel1.resize(static_cast<size_t>(frames));
-        if (!take.channel2.empty()) take.channel2.resize(static_cast<size_t>(frames));
-    }
-    std::vector<float> silence;
-    const std::vector<float>* read = &take.channel1;
-    if (swapped) {
-        if (!samples.stereo) {
-            silence.assign(take.channel1.size(), 0.0f);
-            read = &silence;
-            r.remarks += take.name + ": Swap L & R is on but the take is mono: the plug-in heard silence\n";
-        } else {
-            read = &take.channel2;
-        }
-    }
-    NoteContext context{take, plugin->capture(), *read, noteNumber(*plugin, setup.hitNote),
+    for (SampleChunks* chunks : samples.chunks)
+        if (chunks) chunks->clear();
+    if (swapped && !samples.stereo)
+        r.remarks += take.name + ": Swap L & R is on but the take is mono: the plug-in heard silence\n";
+    const TakeFeatures gathered = features.finish(plugin->capture());
+    NoteContext context{take, plugin->capture(), gathered, noteNumber(*plugin, setup.hitNote),
                         noteNumber(*plugin, setup.sideStickNote)};
     context.calibrationEnd = calibrateEnd;
     if (setup.tamborix)
@@ -396,7 +430,7 @@ TakeResult renderArriving(const PluginModule& module, const PluginSetup& setup, 
     }
     if (!outputs.plot.empty() && r.error.empty()) {
         std::string png;
-        if (encodePlot(drawPlot(*read, take.sampleRate, r.notes), png)) write(outputs.plot, png);
+        if (encodePlot(drawPlot(*gathered.wave, take.sampleRate, r.notes), png)) write(outputs.plot, png);
         else r.error = outputs.plot + ": cannot encode the picture";
     }
     std::string written;

@@ -21,10 +21,27 @@ public:
     static Biquad highPass(double hz, double rate) { return make(hz, rate, true); }
     static Biquad lowPass(double hz, double rate) { return make(hz, rate, false); }
 
+    // The filter's memory of its last inputs and outputs, so that a take fed
+    // in pieces runs through it as one.
+    struct State {
+        double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+    };
+    State state() const { return {x1_, x2_, y1_, y2_}; }
+    void setState(const State& s) { x1_ = s.x1, x2_ = s.x2, y1_ = s.y1, y2_ = s.y2; }
+
     double process(double x) {
         const double y = b0_ * x + b1_ * x1_ + b2_ * x2_ - a1_ * y1_ - a2_ * y2_;
         x2_ = x1_;
         x1_ = x;
+        y2_ = y1_;
+        y1_ = y;
+        return y;
+    }
+
+    // The same for one of several filters of the same input, whose last two
+    // inputs the caller keeps once for all of them.
+    double processAfter(double x, double x1, double x2) {
+        const double y = b0_ * x + b1_ * x1 + b2_ * x2 - a1_ * y1_ - a2_ * y2_;
         y2_ = y1_;
         y1_ = y;
         return y;

@@ -10,7 +10,7 @@ namespace {
 
 // The signal above the kick band over [from, to), with 20 ms of run-in so
 // that the filter has settled.
-std::vector<double> aboveKick(const float* audio, size_t count, double rate, long from, long to, double hz,
+std::vector<double> aboveKick(const SampleSpan& audio, size_t count, double rate, long from, long to, double hz,
                               const RefineConstants&) {
     Biquad hp = Biquad::highPass(hz, rate);
     const long runIn = static_cast<long>(0.020 * rate);
@@ -29,7 +29,7 @@ long ms(double v, double rate) { return std::lround(v * rate / 1000.0); }
 
 }  // namespace
 
-long strokeOnset(const float* audio, size_t count, double rate, long frameEnd, const RefineConstants& c) {
+long strokeOnset(const SampleSpan& audio, size_t count, double rate, long frameEnd, const RefineConstants& c) {
     const long search = ms(c.onsetSearchMs, rate), before = ms(3.0, rate), after = ms(2.0, rate);
     const long from = std::max(0L, frameEnd - search - before);
     const long to = std::min(static_cast<long>(count), frameEnd + after);
@@ -47,7 +47,7 @@ long strokeOnset(const float* audio, size_t count, double rate, long frameEnd, c
     return from + peakAt;
 }
 
-float strokeLevel(const float* audio, size_t count, long onset, long limit) {
+float strokeLevel(const SampleSpan& audio, size_t count, long onset, long limit) {
     float peak = 0.0f;
     const long end = std::min(limit, static_cast<long>(count));
     for (long i = std::max(0L, onset); i < end; ++i)
@@ -55,7 +55,7 @@ float strokeLevel(const float* audio, size_t count, long onset, long limit) {
     return peak;
 }
 
-AttackSound attackSound(const float* audio, size_t count, double rate, long onset, const RefineConstants& c) {
+AttackSound attackSound(const SampleSpan& audio, size_t count, double rate, long onset, const RefineConstants& c) {
     const long w = std::max(2L, ms(c.brightnessWindowMs, rate));
     const long gap = ms(1.0, rate);
     const long from = onset - gap - w;
@@ -113,7 +113,7 @@ StrokeSustain strokeSustain(const BandEnvelopes& env, long onset, long next, dou
     return s;
 }
 
-long strokeBody(const BandEnvelopes& env, const float* audio, size_t count, double rate, long onset, long next,
+long strokeBody(const BandEnvelopes& env, const SampleSpan& audio, size_t count, double rate, long onset, long next,
                 const RefineConstants& c) {
     // The head's band after the attack far louder than in it: the attack
     // window missed the stroke's body.

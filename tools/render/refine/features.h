@@ -4,16 +4,17 @@
 
 #include "tools/render/refine/envelope.h"
 #include "tools/render/refine/refine_constants.h"
+#include "tools/render/refine/sample_windows.h"
 
 #include <cstddef>
 
 // The stroke's onset sample: searching back from the end of the frame where
 // its rise peaked, the first sample whose magnitude (above the kick band)
 // reaches a share of the attack's peak over the level just before.
-long strokeOnset(const float* audio, size_t count, double sampleRate, long frameEnd, const RefineConstants& c);
+long strokeOnset(const SampleSpan& audio, size_t count, double sampleRate, long frameEnd, const RefineConstants& c);
 
 // The stroke's peak magnitude from its onset until `limit` (exclusive).
-float strokeLevel(const float* audio, size_t count, long onset, long limit);
+float strokeLevel(const SampleSpan& audio, size_t count, long onset, long limit);
 
 // The sound of the attack's first milliseconds (above the low band's edge),
 // against the moments just before the onset.
@@ -26,7 +27,7 @@ struct AttackSound {
     double brightnessHz = 0.0;
 };
 
-AttackSound attackSound(const float* audio, size_t count, double sampleRate, long onset, const RefineConstants& c);
+AttackSound attackSound(const SampleSpan& audio, size_t count, double sampleRate, long onset, const RefineConstants& c);
 
 // How a stroke's sound carries on after its attack, from the envelope: the
 // level of the low, mid (1-3 kHz) and high (3-7 kHz) bands some tens of
@@ -45,5 +46,5 @@ StrokeSustain strokeSustain(const BandEnvelopes& env, long onset, long next, dou
 // Where a stroke's body begins: its onset, unless the head's band after the
 // attack is far louder than in it (a hi-hat just before the stroke took the
 // onset); then the onset of the head band's swell.
-long strokeBody(const BandEnvelopes& env, const float* audio, size_t count, double sampleRate, long onset, long next,
+long strokeBody(const BandEnvelopes& env, const SampleSpan& audio, size_t count, double sampleRate, long onset, long next,
                 const RefineConstants& c);

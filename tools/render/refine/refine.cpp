@@ -18,6 +18,7 @@ struct Candidate {
     double brightness = 0.0;
     float steepDb = 0.0f;  // the onset function at the onset: the rise over the last few milliseconds alone
     int pluginNote = -1;  // the plug-in's note that belongs to this onset
+    SampleSpan audio;     // the take's samples around it
 };
 
 long ms(double v, double rate) { return std::lround(v * rate / 1000.0); }
@@ -86,6 +87,13 @@ Verdict judge(const Candidate& k, float loudDb, const RefineConstants& c) {
 std::vector<RefinedNote> refineNotes(const float* audio, size_t count, double rate,
                                      const std::vector<PluginNote>& notes, const RefineSettings& s,
                                      RefineReport* report, const RefineConstants& c) {
+    if (count == 0 || rate <= 0) return refineNotes(RefineTake{}, rate, notes, s, report, c);
+    return refineNotes(wholeRefineTake(audio, count, rate, c), rate, notes, s, report, c);
+}
+
+std::vector<RefinedNote> refineNotes(const RefineTake& take, double rate, const std::vector<PluginNote>& notes,
+                                     const RefineSettings& s, RefineReport* report, const RefineConstants& c) {
+    const size_t count = take.count;
     RefineReport r;
     r.wantCandidates = report && report->wantCandidates;
     std::vector<RefinedNote> out;
@@ -94,7 +102,7 @@ std::vector<RefinedNote> refineNotes(const float* audio, size_t count, double ra
         if (report) *report = r;
         return out;
     }
-    const BandEnvelopes env = computeEnvelopes(audio, count, rate, c);
+    const BandEnvelopes& env = take.env;
     const OnsetFunction f = computeOnsetFunction(env, rate, c);
     std::vector<Candidate> cands;
     // The sample-level features cost far more than the frame-level rise, so
@@ -105,6 +113,9 @@ std::vector<RefinedNote> refineNotes(const float* audio, size_t count, double ra
         cand.rise = measureAttack(env, k, rate, c);
         cand.steepDb = f.strength[k];
         if (cand.rise.riseDb < leastRise && !(report && report->wantCandidates)) continue;
+        // Every sample the candidate's rules read lies in one window around its frame.
+        cand.audio = take.audio.around(env.frameEndSample(k) - 1);
+        const SampleSpan& audio = cand.audio;
         cand.onset = strokeOnset(audio, count, rate, env.frameEndSample(k), c);
         cand.attack = attackSound(audio, count, rate, cand.onset, c);
         cand.brightness = cand.attack.brightnessHz;
@@ -192,10 +203,10 @@ std::vector<RefinedNote> refineNotes(const float* audio, size_t count, double ra
         // A hi-hat moments before the stroke can take the onset: the stroke's
         // body, where the head's band swells far above the onset's first
         // frames, comes some milliseconds later. Its sound is heard there.
-        const long body = strokeBody(env, audio, count, rate, k.onset, next, c);
+        const long body = strokeBody(env, k.audio, count, rate, k.onset, next, c);
         if (body != k.onset) {
             snd.onset = body;
-            snd.brightnessHz = attackSound(audio, count, rate, body, c).brightnessHz;
+            snd.brightnessHz = attackSound(k.audio, count, rate, body, c).brightnessHz;
             const AttackRise rise = measureAttack(env, env.frameOf(body) + 1, rate, c);
             snd.lowShare = lowBandShare(rise.bandAdded);
             snd.lowRiseDb = rise.bandRiseDb[kLowBand];
@@ -213,7 +224,7 @@ std::vector<RefinedNote> refineNotes(const float* audio, size_t count, double ra
         n.sample = k.onset;
         long limit = k.onset + levelWindow;
         if (i + 1 < strokes.size()) limit = std::min(limit, std::max(k.onset + guard, strokes[i + 1].onset - guard));
-        n.level = strokeLevel(audio, count, k.onset, limit);
+        n.level = strokeLevel(k.audio, count, k.onset, limit);
         const bool seen = k.pluginNote >= 0;
         const bool pluginSaid = seen && notes[static_cast<size_t>(k.pluginNote)].sideStick;
         const bool ss = sideSticks[i];

@@ -4,11 +4,12 @@
 // stroke, adds a stroke the plug-in missed when the rise is clear on its own,
 // decides hit or side-stick from the attack's sound, places every note at its
 // stroke's onset and takes its velocity from the plug-in's own mapping.
-// Pure: audio and notes in, notes out.
+// Pure: audio (or what was gathered of it) and notes in, notes out.
 #pragma once
 
 #include "tools/render/refine/features.h"
 #include "tools/render/refine/refine_constants.h"
+#include "tools/render/refine/streamed_take.h"
 
 #include <array>
 #include <cstddef>
@@ -74,3 +75,9 @@ struct RefineReport {
 std::vector<RefinedNote> refineNotes(const float* audio, size_t count, double sampleRate,
                                      const std::vector<PluginNote>& notes, const RefineSettings& settings,
                                      RefineReport* report = nullptr, const RefineConstants& c = {});
+// The same from what was gathered of the take while it streamed past
+// (RefineTakeStream, with the same constants; with everyCandidate where the
+// report is to list every candidate).
+std::vector<RefinedNote> refineNotes(const RefineTake& take, double sampleRate, const std::vector<PluginNote>& notes,
+                                     const RefineSettings& settings, RefineReport* report = nullptr,
+                                     const RefineConstants& c = {});
