@@ -3,11 +3,11 @@
 // exponentially decaying envelope; a new stroke has to rise clearly above it.
 #include <cmath>
 
-#include "core/again.h"
-#include "core/numeric.h"
+#include "engine/detector.h"
+#include "params/numeric.h"
 #include "engine/decay_bounds.h"
 
-bool AGain::onsetQualifies(float s) {
+bool Detector::onsetQualifies(float s) {
     const float a = static_cast<float>(std::fabs(toDouble(s)));
     const float last = lastNoteLevel;
 

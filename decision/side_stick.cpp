@@ -3,12 +3,12 @@
 // grows to every stroke seen, and afterwards a stroke whose reference lobe falls
 // inside it is a side-stick, unless it came out of much more activity than any
 // calibration stroke (the noise veto).
-#include "core/again.h"
-#include "core/numeric.h"
+#include "engine/detector.h"
+#include "params/numeric.h"
 #include "decision/diagnostic_codes.h"
 #include "decision/velocity.h"
 
-bool AGain::checkSideStick(int32_t length) {
+bool Detector::checkSideStick(int32_t length) {
     const float ms = static_cast<float>(toDouble(static_cast<float>(length)) / samplesPerMs);
 
     if (calInput) {
@@ -25,39 +25,33 @@ bool AGain::checkSideStick(int32_t length) {
     }
 
     if (strokeDirection < 0.0f) {  // negative strokes are never side-sticks
-        report(*this, diag::kSideStickWindow, 2, 2);
+        report(diag::kSideStickWindow, 2, 2);
         return false;
     }
     const float shortest = shortSS;
     const float longest = longSS;
     if (shortest == longest) {  // no window learned yet
-        report(*this, diag::kSideStickWindow, 100, 6);
+        report(diag::kSideStickWindow, 100, 6);
         return true;
     }
     if (toDouble(ms) > 0.8 * toDouble(shortest) && toDouble(ms) < 1.2 * toDouble(longest)) {
-        report(*this, diag::kSideStickWindow, 100, 5);
+        report(diag::kSideStickWindow, 100, 5);
         return true;
     }
-    report(*this, diag::kSideStickWindow, 2, 5);
+    report(diag::kSideStickWindow, 2, 5);
     return false;
 }
 
-void AGain::decideNote(float level, int32_t length, bool sideStick) {
+void Detector::decideNote(float level, int32_t length, bool sideStick) {
     lastNoteLevel = level;
-    report(*this, diag::kLevel, truncSaturated(level * 100.0f));
-    report(*this, diag::kGrowth, truncSaturated(peakGrowth * 10000.0f), truncSaturated(peakGrowth * 1000.0f));
-
-    // A soft side-stick candidate right after a hit would count as a hit; no
-    // note kind marks a hit, so this stays inert.
-    if (sideStick && noteOwnerTag == 1 && static_cast<double>(samplesSinceStroke) / samplesPerMs < 85.0 &&
-        toDouble(level) < 0.2 && toDouble(peakGrowth) > 0.025)
-        sideStick = false;
+    report(diag::kLevel, truncSaturated(level * 100.0f));
+    report(diag::kGrowth, truncSaturated(peakGrowth * 10000.0f), truncSaturated(peakGrowth * 1000.0f));
 
     // Noise veto: much more activity before the stroke, relative to its size,
     // than any stroke seen while calibrating.
     if (!calInput && sideStick &&
         toDouble(peakGrowth / strokePeak / inputGain) > 1.5 * toDouble(noiseReject)) {
-        report(*this, diag::kNoiseVeto, truncSaturated(peakGrowth * 1000.0f),
+        report(diag::kNoiseVeto, truncSaturated(peakGrowth * 1000.0f),
                truncSaturated(strokePeak / inputGain));
         sideStick = false;
     }
@@ -72,7 +66,7 @@ void AGain::decideNote(float level, int32_t length, bool sideStick) {
             if (g < 1.0f) g = 1.0f;
             ssGain = g;
             setParameterAutomated(kSsScaler, (ssGain - 1.0f) / 11.0f);
-            updateDisplay();
+            out.push(DetectorEvent::Kind::UpdateDisplay);
         }
         const int32_t velocity = mapVelocity(raw * ssGain, ssMin, ssMax, ssCurve);
         sendSideStickThroughGate(raw, velocity);
@@ -82,6 +76,6 @@ void AGain::decideNote(float level, int32_t length, bool sideStick) {
         if (hitOn) sendHitThroughGate(strokePeak, velocity);
     }
 
-    report(*this, diag::kDecidedLobe, length);
+    report(diag::kDecidedLobe, length);
     endStroke();
 }

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "core/numeric.h"
+#include "params/numeric.h"
 
 float curveExponent(float curve) {
     const float scaled = 3.0f * curve;

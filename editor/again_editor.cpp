@@ -3,7 +3,7 @@
 #include <string>
 #include <utility>
 
-#include "core/parameters.h"
+#include "params/parameters.h"
 #include "editor/curve_view.h"
 #include "editor/custom_text_edit.h"
 #include "editor/editor_groups.h"

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/again.h"
-#include "core/numeric.h"
+#include "engine/detector.h"
+#include "params/numeric.h"
 #include "decision/diagnostic_codes.h"
 #include "engine/decay_bounds.h"
 
@@ -50,7 +50,7 @@ bool plausibleDecay(float ratio, float tp) {
 // positive gain keeps the order, so the loudest is the largest raw peak divided
 // once, and the gain cancels from the ratio. The rule's float rounding moves the
 // ratio by about 1e-6; only a ratio within 1e-5 of the limit takes the exact path.
-void AGain::learnNoiseThreshold() {
+void Detector::learnNoiseThreshold() {
     if (strokeActive) return;
     if (!timeLimits.at(samplesPerMs).quietLongerThan500Ms(samplesSinceNote)) return;
 
@@ -89,7 +89,7 @@ void AGain::learnNoiseThreshold() {
 
 // Within 300 ms after a stroke: the peak of the half-cycle that just ended is
 // compared with the decay model the onset test uses.
-void AGain::learnScanLengthAndDecay() {
+void Detector::learnScanLengthAndDecay() {
     if (!calInput || strokeActive) return;
     // 0.01 ms < samplesSinceStroke / samplesPerMs < 300 ms, as float milliseconds.
     const TimeLimits& limits = timeLimits.at(samplesPerMs);
@@ -141,7 +141,7 @@ void AGain::learnScanLengthAndDecay() {
     const bool plausibleRate = toDouble(rate) > 0.015 && toDouble(rate) < 0.1;
     // Ringing above the model: the drum decays more slowly; adopt its rate at once.
     if (farAbove && plausibleRate) {
-        report(*this, diag::kDecayAboveModel, truncSaturated(p1 * 300.0f - model * 300.0f),
+        report(diag::kDecayAboveModel, truncSaturated(p1 * 300.0f - model * 300.0f),
                truncSaturated(coeff * 1000.0f));
         if (std::fabs(toDouble(ratio)) > 0.2)
             ++decayFastCount;
@@ -155,7 +155,7 @@ void AGain::learnScanLengthAndDecay() {
     // Ringing well below the model for eleven peaks in a row: move a quarter of
     // the way towards the faster measured rate.
     if (farBelow && plausibleRate) {
-        report(*this, diag::kDecayBelowModel, truncSaturated(model * 300.0f - p1 * 300.0f));
+        report(diag::kDecayBelowModel, truncSaturated(model * 300.0f - p1 * 300.0f));
         if (std::fabs(toDouble(ratio)) > 0.3)
             ++decaySlowCount;
         else

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "core/again.h"
-#include "core/numeric.h"
+#include "engine/detector.h"
+#include "params/numeric.h"
 #include "decision/diagnostic_codes.h"
 
 namespace {
@@ -40,7 +40,7 @@ inline int32_t lobeLength(int32_t end, int32_t start) {
 
 }  // namespace
 
-void AGain::trackSlopeAndValleys(float s, float level) {
+void Detector::trackSlopeAndValleys(float s, float level) {
     slope = s - prevSample;
     // A valley: the slope turns and now points away from zero, so the level
     // stopped falling and rises again inside the same half-cycle.
@@ -54,13 +54,13 @@ void AGain::trackSlopeAndValleys(float s, float level) {
     }
 }
 
-bool AGain::isZeroCrossing(float s) const {
+bool Detector::isZeroCrossing(float s) const {
     const float p = prevSample;
     // Evaluated whole, without short cuts: on noise every comparison is a coin toss.
     return ((p <= 0.0f) & (s >= 0.0f)) | ((p >= 0.0f) & (s <= 0.0f));
 }
 
-void AGain::handleZeroCrossing() {
+void Detector::handleZeroCrossing() {
     const int32_t n = halfCycleSamples;
     const float peak = halfCyclePeaks[0];
 
@@ -79,7 +79,7 @@ void AGain::handleZeroCrossing() {
     } else {
         const int32_t start = lobeStart(n, peak);
         const int32_t end = lobeEnd(n, peak, start);
-        if (strokeActive) report(*this, diag::kLobe, start, end);
+        if (strokeActive) report(diag::kLobe, start, end);
 
         shiftOlder(halfCycleLengths);
         halfCycleLengths[0] = lobeLength(end, start);
@@ -125,7 +125,7 @@ void AGain::handleZeroCrossing() {
     learnScanLengthAndDecay();
 }
 
-int32_t AGain::lobeStart(int32_t n, float peak) {
+int32_t Detector::lobeStart(int32_t n, float peak) {
     if (strokeJustStarted) {
         strokeJustStarted = false;
         // A stroke that began late in a loud half-cycle: its lobe starts at the onset.
@@ -147,7 +147,7 @@ int32_t AGain::lobeStart(int32_t n, float peak) {
     return 0;
 }
 
-int32_t AGain::lobeEnd(int32_t n, float peak, int32_t start) {
+int32_t Detector::lobeEnd(int32_t n, float peak, int32_t start) {
     // Only a half-cycle crowded with valleys, the newest of them in the crossing
     // sample itself, ends before its crossing.
     if (start < n && valleyPos[4] != 0 && valleyPos[0] == n) {
@@ -158,14 +158,14 @@ int32_t AGain::lobeEnd(int32_t n, float peak, int32_t start) {
     return n;
 }
 
-void AGain::updateHalfCyclePeak(float level) {
+void Detector::updateHalfCyclePeak(float level) {
     if (level > halfCyclePeaks[0]) {
         halfCyclePeaks[0] = level;
         peakTime = static_cast<float>(static_cast<double>(samplesSinceStroke) / samplesPerMs);
     }
 }
 
-void AGain::detectOnset(float s, float level) {
+void Detector::detectOnset(float s, float level) {
     if (!armed) return;
     const float triggerLevel = thresh * inputGain + noiseFloor;
     if (!(level > triggerLevel)) return;
@@ -176,12 +176,12 @@ void AGain::detectOnset(float s, float level) {
     strokeJustStarted = true;
     strokeHalfCycles = 0;
     strokeStartPos = halfCycleSamples;
-    report(*this, s < 0.0f ? diag::kOnsetNegative : diag::kOnsetPositive, halfCycleSamples);
+    report(s < 0.0f ? diag::kOnsetNegative : diag::kOnsetPositive, halfCycleSamples);
 }
 
-void AGain::endStroke() {
+void Detector::endStroke() {
     strokeActive = false;
-    report(*this, diag::kStrokeEnd, truncSaturated(strokePeak * 100.0f));
+    report(diag::kStrokeEnd, truncSaturated(strokePeak * 100.0f));
     strokePeak = 0.0f;
     strokeDirection = 0.0f;
     firstLobePeak = 0.0f;

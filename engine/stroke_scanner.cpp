@@ -3,8 +3,8 @@
 // first may take over as the reference lobe, and the stroke is decided early
 // (a long first lobe can be judged at once) or late (after the scan length), or
 // cancelled when it turns out to be noise or the start of a stronger stroke.
-#include "core/again.h"
-#include "core/numeric.h"
+#include "engine/detector.h"
+#include "params/numeric.h"
 #include "decision/diagnostic_codes.h"
 
 namespace {
@@ -20,7 +20,7 @@ inline int32_t plus70(int32_t v) { return static_cast<int32_t>(static_cast<uint3
 
 }  // namespace
 
-void AGain::scanStroke(float s, float level, bool zeroCrossing) {
+void Detector::scanStroke(float s, float level, bool zeroCrossing) {
     if (strokeDirection == 0.0f) strokeDirection = slope;
     if (zeroCrossing && !strokeJustStarted) ++strokeHalfCycles;
     const int32_t h = strokeHalfCycles;
@@ -40,7 +40,7 @@ void AGain::scanStroke(float s, float level, bool zeroCrossing) {
         if (level > strokePeak) {
             if (firstLobePeak == 0.0f) {
                 firstLobePeak = strokePeak;
-                report(*this, diag::kSecondLobeLouder, halfCycleSamples);
+                report(diag::kSecondLobeLouder, halfCycleSamples);
             }
             strokePeak = level;
         }
@@ -57,7 +57,7 @@ void AGain::scanStroke(float s, float level, bool zeroCrossing) {
         // A weak positive stroke rising out of a swell: noise, not a stroke.
         endStroke();
         samplesSinceNote = truncSaturated(samplesPerMs * 104.0);
-        report(*this, diag::kCancelSwell, truncSaturated(peakGrowth * 1000.0f));
+        report(diag::kCancelSwell, truncSaturated(peakGrowth * 1000.0f));
         return;
     }
 
@@ -71,7 +71,7 @@ void AGain::scanStroke(float s, float level, bool zeroCrossing) {
             halfCyclePeaks[0] > strokePeak * 2.0f) {
             if (strokeDirection * s < 0.0f) strokeDirection = -strokeDirection;
             refLobe = h;
-            report(*this, diag::kResplit, h);
+            report(diag::kResplit, h);
             resplitDone = true;
         }
     }
@@ -81,27 +81,27 @@ void AGain::scanStroke(float s, float level, bool zeroCrossing) {
         if (p1 > strokePeak) {
             if (p1 > strokePeak * 2.0f) {
                 refLobe = h - 1;
-                report(*this, diag::kReferenceLobe, truncSaturated(p1 * 10.0f / strokePeak));
+                report(diag::kReferenceLobe, truncSaturated(p1 * 10.0f / strokePeak));
             }
             slowHalfCycles = 0;
             strokePeak = p1;
         } else if (longerThanMs(halfCycleLengths[0], samplesPerMs, 0.15)) {
             ++slowHalfCycles;
-            report(*this, diag::kSlowHalfCycle, h);
+            report(diag::kSlowHalfCycle, h);
         }
     }
 
     if (level > strokePeak * 3.0f) {
         // A much stronger stroke has begun: drop this one and let the new one start.
         endStroke();
-        report(*this, diag::kCancelJump, h);
+        report(diag::kCancelJump, h);
         samplesSinceNote = truncSaturated(samplesPerMs * 104.0);
         return;
     }
 
     const int32_t scan = cyclesToScan;
     if (slowHalfCycles > scan || static_cast<double>(h) > static_cast<double>(scan + 5) + scan * 0.5 || h > 19) {
-        report(*this, diag::kScanLimit, halfCycleLengths[h - 1]);
+        report(diag::kScanLimit, halfCycleLengths[h - 1]);
         // After a re-split the reference may be the unfinished half-cycle: its
         // running length stands in for the one not recorded yet.
         const int32_t length = refLobe == h ? halfCycleSamples : halfCycleLengths[h - 1 - refLobe];
@@ -111,14 +111,14 @@ void AGain::scanStroke(float s, float level, bool zeroCrossing) {
 
 // The first lobe is long enough to judge: decide now. The note decision ends the
 // stroke; ending it once more reports a second stroke end.
-void AGain::decideEarly(int32_t firstLobe) {
+void Detector::decideEarly(int32_t firstLobe) {
     decideNote(strokePeak, firstLobe, checkSideStick(firstLobe));
     endStroke();
 }
 
 // The opposite-polarity lobe dominates the first one: the stroke's real polarity
 // is the other way round, and that lobe becomes the reference.
-void AGain::correctPolarity(float s, float level) {
+void Detector::correctPolarity(float s, float level) {
     const float q = peakGrowth / strokePeak / inputGain;
     const bool busy = toDouble(q) > toDouble(noiseReject) * 1.5;
     const float kNeg = busy ? 2.5f : 3.0f;
@@ -129,7 +129,7 @@ void AGain::correctPolarity(float s, float level) {
     if (!flip) return;
     int32_t value = truncSaturated(level * 10.0f / firstLobePeak);
     if (strokeDirection > 0.0f) value = plus70(value);
-    report(*this, diag::kPolarityFlip, value, truncSaturated(peakGrowth * 1000.0f));
+    report(diag::kPolarityFlip, value, truncSaturated(peakGrowth * 1000.0f));
     refLobe = 1;
     strokeDirection = -strokeDirection;
 }

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "core/parameters.h"
+#include "params/parameters.h"
 
 // The program fields in the order the writer puts their lines.
 inline constexpr std::array<ProgramField, kNumProgramFields> kDefaultsLineOrder{

@@ -2,7 +2,7 @@
 // with the velocity settings read from the plug-in's parameters.
 #include <gtest/gtest.h>
 
-#include "core/parameters.h"
+#include "params/parameters.h"
 #include "decision/velocity.h"
 #include "tests/tools/refine_fixtures.h"
 #include "tools/render/refine_stage.h"

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/parameters.h"
+#include "params/parameters.h"
 #include "tools/render/refine/refine.h"
 
 namespace render {

@@ -1,0 +1,217 @@
+// The engine's side of the parameters: each normalised value into the setting
+// it drives, and back.
+#include <algorithm>
+
+#include "engine/detector.h"
+#include "params/numeric.h"
+
+namespace {
+float velocityValue(int32_t velocity) { return static_cast<float>(velocity - 1) / 126.0f; }
+float flag(bool b) { return b ? 1.0f : 0.0f; }
+}  // namespace
+
+void Detector::automate(int32_t index, float value, ParameterEffects& effects) {
+    applyParameter(index, value, effects);
+    effects.automated(index, value);
+}
+
+void Detector::startAutoInput(float value, ParameterEffects& effects) {
+    calInput = true;
+    armed = false;  // stays disarmed until a steady noise level is learned again
+    automate(kNoiseReject, 0.0f, effects);
+    automate(kShortSS, 0.0f, effects);
+    automate(kLongSS, 0.0f, effects);
+    automate(kCyclesToScan, 0.0f, effects);
+    automate(kHitDecay, 0.02f, effects);
+    automate(kGain1, 1.0f, effects);
+    automate(kSsScaler, 1.0f, effects);
+    effects.store(pfCalInput, value);
+}
+
+// Keeps minimum <= maximum: the partner of `index` moves to the new velocity.
+// Hit partners are automated to the host; side-stick partners only reach the editor.
+void Detector::setVelocityPartner(int32_t index, int32_t velocity, ParameterEffects& effects) {
+    switch (index) {
+        case kHitMin: {
+            hitMax = std::min(velocity, 127);
+            float g = velocityValue(hitMax);
+            effects.store(pfHitMax, g);
+            automate(kHitMax, g, effects);
+            break;
+        }
+        case kHitMax: {
+            hitMin = std::max(velocity, 1);
+            float g = velocityValue(hitMin);
+            effects.store(pfHitMin, g);
+            automate(kHitMin, g, effects);
+            break;
+        }
+        case kSsMin: {
+            ssMax = std::min(velocity, 127);
+            float g = velocityValue(ssMax);
+            effects.store(pfSsMax, g);
+            effects.toEditor(kSsMax, g);
+            break;
+        }
+        case kSsMax: {
+            ssMin = std::max(velocity, 1);
+            float g = velocityValue(ssMin);
+            effects.store(pfSsMin, g);
+            effects.toEditor(kSsMin, g);
+            break;
+        }
+        default: break;
+    }
+}
+
+void Detector::applyParameter(int32_t index, float value, ParameterEffects& effects) {
+    if (!isValidParameter(index)) return;
+    const ParameterInfo& info = kParameters[index];
+    auto store = [&] {
+        if (info.field != pfNone) effects.store(info.field, value);
+    };
+
+    switch (index) {
+        case kGain1:
+            inputGain = 1.0f + 4.0f * value;
+            calPeak = 1.0f / (1.0f + 4.0f * value);
+            store();
+            break;
+        case kCalInput:
+            if (switchOn(value)) {
+                startAutoInput(value, effects);
+            } else {
+                calInput = false;
+                store();
+            }
+            break;
+        case kFlipPhase1:
+            store();
+            flipPhase = switchOn(value);
+            break;
+        case kSwap:
+            store();
+            swapInputs = switchOn(value);
+            break;
+        case kHitOn:
+            hitOn = switchOn(value);
+            store();
+            break;
+        case kHitMin:
+            hitMin = velocityFromValue(value);
+            if (hitMax < hitMin) setVelocityPartner(kHitMin, hitMin, effects);
+            store();
+            break;
+        case kHitMax:
+            hitMax = velocityFromValue(value);
+            if (hitMax < hitMin) setVelocityPartner(kHitMax, hitMax, effects);
+            store();
+            break;
+        case kHitCurve:
+            hitCurve = value;
+            store();
+            break;
+        case kHitNote:
+            hitNote = noteFromValue(value);
+            store();
+            break;
+        case kSsOn:
+            ssOn = switchOn(value);
+            store();
+            break;
+        case kSsMin:
+            ssMin = velocityFromValue(value);
+            if (ssMax < ssMin) setVelocityPartner(kSsMin, ssMin, effects);
+            store();
+            break;
+        case kSsMax:
+            ssMax = velocityFromValue(value);
+            if (ssMax < ssMin) setVelocityPartner(kSsMax, ssMax, effects);
+            store();
+            break;
+        case kSsCurve:
+            ssCurve = value;
+            store();
+            break;
+        case kSsNote:
+            ssNote = noteFromValue(value);
+            store();
+            break;
+        case kSaveDefault:
+            if (switchOn(value)) saveDefaultPending = true;
+            break;
+        case kDefaultsApplied:
+            if (switchOn(value)) defaultsApplied = true;
+            break;
+        case kReset:
+            if (switchOn(value)) resetPending = true;
+            break;
+        case kSsScaler:
+            ssGain = 1.0f + 11.0f * value;
+            ssCalPeak = 1.0f / (1.0f + 11.0f * value);
+            store();
+            break;
+        case kShortSS:
+            shortSS = 1000.0f * value;
+            store();
+            break;
+        case kLongSS:
+            longSS = 1000.0f * value;
+            store();
+            break;
+        case kThresh:
+            thresh = value;
+            store();
+            break;
+        case kHitDecay:
+            decayCoeff = -value;
+            store();
+            break;
+        case kCyclesToScan:
+            cyclesToScan = cyclesFromValue(value);
+            store();
+            break;
+        case kNoiseReject:
+            noiseReject = 1000.0f * value;
+            store();
+            break;
+        case kDebug:
+            debug = switchOn(value);
+            break;
+        default:  // editor feedback 14..18 and the preset: nothing in the engine
+            break;
+    }
+
+    if (index < kFirstIndexNotForwarded) effects.toEditor(index, value);
+}
+
+float Detector::getParameter(int32_t index) const {
+    switch (index) {
+        case kGain1: return (inputGain - 1.0f) * 0.25f;
+        case kCalInput: return flag(calInput);
+        case kFlipPhase1: return flag(flipPhase);
+        case kSwap: return flag(swapInputs);
+        case kHitOn: return flag(hitOn);
+        case kHitMin: return velocityValue(hitMin);
+        case kHitMax: return velocityValue(hitMax);
+        case kHitCurve: return hitCurve;
+        case kHitNote: return static_cast<float>(hitNote) / 127.0f;
+        case kSsOn: return flag(ssOn);
+        case kSsMin: return velocityValue(ssMin);
+        case kSsMax: return velocityValue(ssMax);
+        case kSsCurve: return ssCurve;
+        case kSsNote: return static_cast<float>(ssNote) / 127.0f;
+        case kSaveDefault: return flag(saveDefaultPending);
+        case kDefaultsApplied: return flag(defaultsApplied);
+        case kReset: return flag(resetPending);
+        case kSsScaler: return (ssGain - 1.0f) / 11.0f;
+        case kShortSS: return shortSS / 1000.0f;
+        case kLongSS: return longSS / 1000.0f;
+        case kThresh: return thresh;
+        case kHitDecay: return -decayCoeff;
+        case kCyclesToScan: return std::min(1.0f, static_cast<float>(cyclesToScan - 2) * 0.125f);
+        case kNoiseReject: return noiseReject / 1000.0f;
+        case kDebug: return flag(debug);
+        default: return 0.0f;  // feedback channels, the preset and unknown indices
+    }
+}
