@@ -4,24 +4,25 @@
 // inside it is a side-stick, unless it came out of much more activity than any
 // calibration stroke (the noise veto).
 #include "engine/detector.h"
+#include "params/mappings.h"
 #include "params/numeric.h"
 #include "decision/diagnostic_codes.h"
-#include "decision/velocity.h"
+#include "params/velocity_curve.h"
 
 bool Detector::checkSideStick(int32_t length) {
     const float ms = static_cast<float>(toDouble(static_cast<float>(length)) / samplesPerMs);
 
     if (calInput) {
         if (shortSS == 0.0f && longSS == 0.0f) {
-            setParameterAutomated(kLongSS, ms / 1000.0f);
-            setParameterAutomated(kShortSS, ms / 1000.0f);
+            setParameterAutomated(kLongSS, valueFromThousand(ms));
+            setParameterAutomated(kShortSS, valueFromThousand(ms));
         }
         if (toDouble(strokePeak) > 0.08) {
             const float activity = peakGrowth / strokePeak / inputGain;
-            if (activity > noiseReject) setParameterAutomated(kNoiseReject, activity / 1000.0f);
+            if (activity > noiseReject) setParameterAutomated(kNoiseReject, valueFromThousand(activity));
         }
-        if (ms > longSS) setParameterAutomated(kLongSS, ms / 1000.0f);
-        if (shortSS > ms) setParameterAutomated(kShortSS, ms / 1000.0f);
+        if (ms > longSS) setParameterAutomated(kLongSS, valueFromThousand(ms));
+        if (shortSS > ms) setParameterAutomated(kShortSS, valueFromThousand(ms));
     }
 
     if (strokeDirection < 0.0f) {  // negative strokes are never side-sticks
@@ -65,7 +66,7 @@ void Detector::decideNote(float level, int32_t length, bool sideStick) {
             if (g > 12.0f) g = 12.0f;
             if (g < 1.0f) g = 1.0f;
             ssGain = g;
-            setParameterAutomated(kSsScaler, (ssGain - 1.0f) / 11.0f);
+            setParameterAutomated(kSsScaler, valueFromSideStickGain(ssGain));
             out.push(DetectorEvent::Kind::UpdateDisplay);
         }
         const int32_t velocity = mapVelocity(raw * ssGain, ssMin, ssMax, ssCurve);

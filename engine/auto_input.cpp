@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "engine/detector.h"
+#include "params/mappings.h"
 #include "params/numeric.h"
 #include "decision/diagnostic_codes.h"
 #include "engine/decay_bounds.h"
@@ -102,9 +103,7 @@ void Detector::learnScanLengthAndDecay() {
     // A peak clearly louder than the stroke right after it: the stroke was
     // decided too soon, scan one half-cycle longer next time.
     if (limits.within10Ms(samplesSinceStroke) && toDouble(p1) > toDouble(last) * 1.15 && last != 0.0f) {
-        float v = static_cast<float>(cyclesToScan - 1) * 0.125f;
-        if (v > 1.0f) v = 1.0f;
-        setParameterAutomated(kCyclesToScan, v);
+        setParameterAutomated(kCyclesToScan, valueFromCycles(cyclesToScan + 1));
         return;
     }
 

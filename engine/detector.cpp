@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "params/mappings.h"
 #include "params/numeric.h"
 
 std::atomic<int32_t> sharedNoteLevel{0};
@@ -19,26 +20,29 @@ void Detector::reset() {
     for (auto& v : valleyLevel) v = 0.0f;
     saveDefaultPending = false;
     resetPending = false;
-    calInput = true;
-    inputGain = 5.0f;
-    ssGain = 12.0f;
+    // The settings a reset restores take the table's defaults (the notes, the
+    // noise-reject ratio and Debug stay as they are).
+    auto defaultOf = [](ParameterIndex index) { return kParameters[index].defaultValue; };
+    calInput = switchOn(defaultOf(kCalInput));
+    inputGain = gainFromValue(defaultOf(kGain1));
+    ssGain = sideStickGainFromValue(defaultOf(kSsScaler));
     calPeak = 0.0f;
     ssCalPeak = 0.0f;
-    thresh = 0.0f;
-    swapInputs = false;
-    flipPhase = false;
-    hitOn = true;
-    hitMin = 1;
-    hitMax = 127;
-    hitCurve = 0.5f;
-    ssOn = true;
-    ssMin = 1;
-    ssMax = 127;
-    ssCurve = 0.5f;
-    shortSS = 0.0f;
-    longSS = 0.0f;
-    decayCoeff = -0.02f;
-    cyclesToScan = 2;
+    thresh = defaultOf(kThresh);
+    swapInputs = switchOn(defaultOf(kSwap));
+    flipPhase = switchOn(defaultOf(kFlipPhase1));
+    hitOn = switchOn(defaultOf(kHitOn));
+    hitMin = velocityFromValue(defaultOf(kHitMin));
+    hitMax = velocityFromValue(defaultOf(kHitMax));
+    hitCurve = defaultOf(kHitCurve);
+    ssOn = switchOn(defaultOf(kSsOn));
+    ssMin = velocityFromValue(defaultOf(kSsMin));
+    ssMax = velocityFromValue(defaultOf(kSsMax));
+    ssCurve = defaultOf(kSsCurve);
+    shortSS = thousandFromValue(defaultOf(kShortSS));
+    longSS = thousandFromValue(defaultOf(kLongSS));
+    decayCoeff = -defaultOf(kHitDecay);
+    cyclesToScan = cyclesFromValue(defaultOf(kCyclesToScan));
     vuLevel = 0.0f;
     vuHoldSamples = 0;
     clipShown = false;

@@ -3,11 +3,11 @@
 #include <algorithm>
 
 #include "engine/detector.h"
-#include "params/numeric.h"
+#include "params/mappings.h"
 
 namespace {
-float velocityValue(int32_t velocity) { return static_cast<float>(velocity - 1) / 126.0f; }
 float flag(bool b) { return b ? 1.0f : 0.0f; }
+float defaultOf(ParameterIndex index) { return kParameters[index].defaultValue; }
 }  // namespace
 
 void Detector::automate(int32_t index, float value, ParameterEffects& effects) {
@@ -18,13 +18,9 @@ void Detector::automate(int32_t index, float value, ParameterEffects& effects) {
 void Detector::startAutoInput(float value, ParameterEffects& effects) {
     calInput = true;
     armed = false;  // stays disarmed until a steady noise level is learned again
-    automate(kNoiseReject, 0.0f, effects);
-    automate(kShortSS, 0.0f, effects);
-    automate(kLongSS, 0.0f, effects);
-    automate(kCyclesToScan, 0.0f, effects);
-    automate(kHitDecay, 0.02f, effects);
-    automate(kGain1, 1.0f, effects);
-    automate(kSsScaler, 1.0f, effects);
+    // What it learns starts again from the defaults, announced to the host.
+    for (ParameterIndex learned : {kNoiseReject, kShortSS, kLongSS, kCyclesToScan, kHitDecay, kGain1, kSsScaler})
+        automate(learned, defaultOf(learned), effects);
     effects.store(pfCalInput, value);
 }
 
@@ -34,28 +30,28 @@ void Detector::setVelocityPartner(int32_t index, int32_t velocity, ParameterEffe
     switch (index) {
         case kHitMin: {
             hitMax = std::min(velocity, 127);
-            float g = velocityValue(hitMax);
+            float g = valueFromVelocity(hitMax);
             effects.store(pfHitMax, g);
             automate(kHitMax, g, effects);
             break;
         }
         case kHitMax: {
             hitMin = std::max(velocity, 1);
-            float g = velocityValue(hitMin);
+            float g = valueFromVelocity(hitMin);
             effects.store(pfHitMin, g);
             automate(kHitMin, g, effects);
             break;
         }
         case kSsMin: {
             ssMax = std::min(velocity, 127);
-            float g = velocityValue(ssMax);
+            float g = valueFromVelocity(ssMax);
             effects.store(pfSsMax, g);
             effects.toEditor(kSsMax, g);
             break;
         }
         case kSsMax: {
             ssMin = std::max(velocity, 1);
-            float g = velocityValue(ssMin);
+            float g = valueFromVelocity(ssMin);
             effects.store(pfSsMin, g);
             effects.toEditor(kSsMin, g);
             break;
@@ -73,8 +69,8 @@ void Detector::applyParameter(int32_t index, float value, ParameterEffects& effe
 
     switch (index) {
         case kGain1:
-            inputGain = 1.0f + 4.0f * value;
-            calPeak = 1.0f / (1.0f + 4.0f * value);
+            inputGain = gainFromValue(value);
+            calPeak = 1.0f / gainFromValue(value);
             store();
             break;
         case kCalInput:
@@ -147,16 +143,16 @@ void Detector::applyParameter(int32_t index, float value, ParameterEffects& effe
             if (switchOn(value)) resetPending = true;
             break;
         case kSsScaler:
-            ssGain = 1.0f + 11.0f * value;
-            ssCalPeak = 1.0f / (1.0f + 11.0f * value);
+            ssGain = sideStickGainFromValue(value);
+            ssCalPeak = 1.0f / sideStickGainFromValue(value);
             store();
             break;
         case kShortSS:
-            shortSS = 1000.0f * value;
+            shortSS = thousandFromValue(value);
             store();
             break;
         case kLongSS:
-            longSS = 1000.0f * value;
+            longSS = thousandFromValue(value);
             store();
             break;
         case kThresh:
@@ -172,7 +168,7 @@ void Detector::applyParameter(int32_t index, float value, ParameterEffects& effe
             store();
             break;
         case kNoiseReject:
-            noiseReject = 1000.0f * value;
+            noiseReject = thousandFromValue(value);
             store();
             break;
         case kDebug:
@@ -187,30 +183,30 @@ void Detector::applyParameter(int32_t index, float value, ParameterEffects& effe
 
 float Detector::getParameter(int32_t index) const {
     switch (index) {
-        case kGain1: return (inputGain - 1.0f) * 0.25f;
+        case kGain1: return valueFromGain(inputGain);
         case kCalInput: return flag(calInput);
         case kFlipPhase1: return flag(flipPhase);
         case kSwap: return flag(swapInputs);
         case kHitOn: return flag(hitOn);
-        case kHitMin: return velocityValue(hitMin);
-        case kHitMax: return velocityValue(hitMax);
+        case kHitMin: return valueFromVelocity(hitMin);
+        case kHitMax: return valueFromVelocity(hitMax);
         case kHitCurve: return hitCurve;
-        case kHitNote: return static_cast<float>(hitNote) / 127.0f;
+        case kHitNote: return valueFromNote(hitNote);
         case kSsOn: return flag(ssOn);
-        case kSsMin: return velocityValue(ssMin);
-        case kSsMax: return velocityValue(ssMax);
+        case kSsMin: return valueFromVelocity(ssMin);
+        case kSsMax: return valueFromVelocity(ssMax);
         case kSsCurve: return ssCurve;
-        case kSsNote: return static_cast<float>(ssNote) / 127.0f;
+        case kSsNote: return valueFromNote(ssNote);
         case kSaveDefault: return flag(saveDefaultPending);
         case kDefaultsApplied: return flag(defaultsApplied);
         case kReset: return flag(resetPending);
-        case kSsScaler: return (ssGain - 1.0f) / 11.0f;
-        case kShortSS: return shortSS / 1000.0f;
-        case kLongSS: return longSS / 1000.0f;
+        case kSsScaler: return valueFromSideStickGain(ssGain);
+        case kShortSS: return valueFromThousand(shortSS);
+        case kLongSS: return valueFromThousand(longSS);
         case kThresh: return thresh;
         case kHitDecay: return -decayCoeff;
-        case kCyclesToScan: return std::min(1.0f, static_cast<float>(cyclesToScan - 2) * 0.125f);
-        case kNoiseReject: return noiseReject / 1000.0f;
+        case kCyclesToScan: return valueFromCycles(cyclesToScan);
+        case kNoiseReject: return valueFromThousand(noiseReject);
         case kDebug: return flag(debug);
         default: return 0.0f;  // feedback channels, the preset and unknown indices
     }

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/detector.h"
+#include "params/mappings.h"
 #include "params/numeric.h"
 
 namespace {
@@ -26,7 +27,7 @@ void Detector::calibrateInputGain(float x) {
     else if (gain < kMinInputGain)
         gain = kMinInputGain;
     inputGain = gain;
-    setParameterAutomated(kGain1, (inputGain - 1.0f) * 0.25f);
+    setParameterAutomated(kGain1, valueFromGain(inputGain));
 }
 
 // The meter shows the highest level for 100 ms, then falls to 0 and keeps

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "decision/velocity.h"
+#include "params/velocity_curve.h"
 #include "support/drum_signals.h"
 
 class DetectionTest : public ::testing::Test {

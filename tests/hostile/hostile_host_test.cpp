@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "params/mappings.h"
 #include "params/numeric.h"
 #include "platform/vst2/entry_point.h"
 #include "hostile_support.h"

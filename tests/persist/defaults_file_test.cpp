@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <random>
 
+#include "params/mappings.h"
 #include "params/numeric.h"
 #include "defaults_fixture.h"
 #include "support/recording_editor.h"

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "params/mappings.h"
 #include "params/numeric.h"
 #include "core/program.h"
 #include "persist/defaults_format.h"

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <thread>
 
+#include "params/mappings.h"
 #include "defaults_fixture.h"
 #include "persist/defaults_io.h"
 #include "persist/defaults_worker.h"

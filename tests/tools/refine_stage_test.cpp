@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "params/parameters.h"
-#include "decision/velocity.h"
+#include "params/velocity_curve.h"
 #include "tests/tools/refine_fixtures.h"
 #include "tools/render/refine_stage.h"
 
