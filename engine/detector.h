@@ -41,6 +41,8 @@ public:
     void applyParameter(int32_t index, float value, ParameterEffects& effects);
     // The normalised value the parameter has now.
     float getParameter(int32_t index) const;
+    // The value in the units its text shows (the gain, a velocity, a note...).
+    double shownValue(int32_t index) const;
 
     // Who empties the event buffer while a block runs: called at fixed points of
     // each sample (see processSample) whenever the buffer holds something.

@@ -181,6 +181,31 @@ void Detector::applyParameter(int32_t index, float value, ParameterEffects& effe
     if (index < kFirstIndexNotForwarded) effects.toEditor(index, value);
 }
 
+double Detector::shownValue(int32_t index) const {
+    switch (index) {
+        case kGain1: return inputGain;
+        case kCalInput: return flag(calInput);
+        case kFlipPhase1: return flag(flipPhase);
+        case kSwap: return flag(swapInputs);
+        case kHitOn: return flag(hitOn);
+        case kSsOn: return flag(ssOn);
+        case kDebug: return flag(debug);
+        case kHitMin: return hitMin;
+        case kHitMax: return hitMax;
+        case kSsMin: return ssMin;
+        case kSsMax: return ssMax;
+        case kHitCurve: return hitCurve;
+        case kSsCurve: return ssCurve;
+        case kHitNote: return hitNote;
+        case kSsNote: return ssNote;
+        case kSsScaler: return ssGain;
+        // 0.95 times the hit decay, in double, rounded to float: 0.02 shows 0.018999.
+        case kHitDecay: return static_cast<float>(-0.95 * static_cast<double>(decayCoeff.load()));
+        case kCyclesToScan: return cyclesToScan;
+        default: return 0.0;
+    }
+}
+
 float Detector::getParameter(int32_t index) const {
     switch (index) {
         case kGain1: return valueFromGain(inputGain);
