@@ -5,8 +5,11 @@
 // something the queue goes into the detector's event buffer, and from there to
 // the host (core/midi_output.cpp).
 
+#include "decision/decision_constants.h"
 #include "engine/detector.h"
 #include "params/numeric.h"
+
+using namespace decision_constants;
 
 namespace {
 
@@ -42,7 +45,7 @@ VstMidiEvent noteRecord(unsigned char status, int32_t note, int32_t velocity, in
 static bool queuePair(Detector& fx, int32_t note, int32_t velocity, int32_t offVelocity) {
     if (fx.eventCount >= kMaxQueuedEvents - 1) return false;
     const int32_t on = fx.blockPos;
-    const int32_t off = truncSaturated(fx.samplesPerMs * 50.0 + static_cast<double>(fx.blockPos));
+    const int32_t off = truncSaturated(fx.samplesPerMs * kNoteLengthMs + static_cast<double>(fx.blockPos));
     fx.midiEvents[fx.eventCount++] = noteRecord(kNoteOn, note, velocity, offVelocity, on);
     fx.midiEvents[fx.eventCount++] = noteRecord(kNoteOff, note, velocity, offVelocity, off);
     return true;
@@ -59,7 +62,7 @@ void Detector::queueNote(int32_t note, int32_t velocity) {
 // note-off; the extra byte rides in the note-off velocity of both records.
 void Detector::queueDiagnostic(int32_t code, int32_t value, int32_t extra) {
     int32_t velocity = static_cast<int8_t>(static_cast<uint8_t>(value & 0xFF));
-    if (velocity < 2) velocity = 2;
+    if (velocity < kLowestDiagnosticVelocity) velocity = kLowestDiagnosticVelocity;
     queuePair(*this, code, velocity, extra & 0xFF);
 }
 

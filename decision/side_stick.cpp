@@ -3,11 +3,14 @@
 // grows to every stroke seen, and afterwards a stroke whose reference lobe falls
 // inside it is a side-stick, unless it came out of much more activity than any
 // calibration stroke (the noise veto).
+#include "decision/decision_constants.h"
 #include "engine/detector.h"
 #include "params/mappings.h"
 #include "params/numeric.h"
 #include "decision/diagnostic_codes.h"
 #include "params/velocity_curve.h"
+
+using namespace decision_constants;
 
 bool Detector::checkSideStick(int32_t length) {
     const float ms = static_cast<float>(toDouble(static_cast<float>(length)) / samplesPerMs);
@@ -17,7 +20,7 @@ bool Detector::checkSideStick(int32_t length) {
             setParameterAutomated(kLongSS, valueFromThousand(ms));
             setParameterAutomated(kShortSS, valueFromThousand(ms));
         }
-        if (toDouble(strokePeak) > 0.08) {
+        if (toDouble(strokePeak) > kTeachingStrokeLevel) {
             const float activity = peakGrowth / strokePeak / inputGain;
             if (activity > noiseReject) setParameterAutomated(kNoiseReject, valueFromThousand(activity));
         }
@@ -35,7 +38,7 @@ bool Detector::checkSideStick(int32_t length) {
         report(diag::kSideStickWindow, 100, 6);
         return true;
     }
-    if (toDouble(ms) > 0.8 * toDouble(shortest) && toDouble(ms) < 1.2 * toDouble(longest)) {
+    if (toDouble(ms) > kWindowBelow * toDouble(shortest) && toDouble(ms) < kWindowAbove * toDouble(longest)) {
         report(diag::kSideStickWindow, 100, 5);
         return true;
     }
@@ -51,7 +54,7 @@ void Detector::decideNote(float level, int32_t length, bool sideStick) {
     // Noise veto: much more activity before the stroke, relative to its size,
     // than any stroke seen while calibrating.
     if (!calInput && sideStick &&
-        toDouble(peakGrowth / strokePeak / inputGain) > 1.5 * toDouble(noiseReject)) {
+        toDouble(peakGrowth / strokePeak / inputGain) > kNoiseVetoActivity * toDouble(noiseReject)) {
         report(diag::kNoiseVeto, truncSaturated(peakGrowth * 1000.0f),
                truncSaturated(strokePeak / inputGain));
         sideStick = false;
@@ -63,8 +66,8 @@ void Detector::decideNote(float level, int32_t length, bool sideStick) {
         if (raw > ssCalPeak && calInput) {
             ssCalPeak = raw;
             float g = 1.0f / raw;
-            if (g > 12.0f) g = 12.0f;
-            if (g < 1.0f) g = 1.0f;
+            if (g > kMaxSideStickGain) g = kMaxSideStickGain;
+            if (g < kMinSideStickGain) g = kMinSideStickGain;
             ssGain = g;
             setParameterAutomated(kSsScaler, valueFromSideStickGain(ssGain));
             out.push(DetectorEvent::Kind::UpdateDisplay);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/engine_constants.h"
 #include "params/mappings.h"
 #include "params/numeric.h"
 
@@ -113,7 +114,7 @@ void Detector::flushQueue() {
 // the rest of the sample uses), and at the end of the sample (process).
 void Detector::processSample(float x) {
     if (calInput) calibrateInputGain(x);
-    noiseFloor = static_cast<float>(0.003 / static_cast<double>(inputGain.load()));
+    noiseFloor = static_cast<float>(engine_constants::kRawNoiseFloor / static_cast<double>(inputGain.load()));
     if (flipPhase) x = -x;
     const float s = x * inputGain;
     const float level = std::fabs(s);

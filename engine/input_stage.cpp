@@ -4,17 +4,13 @@
 #include <cmath>
 
 #include "engine/detector.h"
+#include "engine/engine_constants.h"
 #include "params/mappings.h"
 #include "params/numeric.h"
 
-namespace {
 // The meter holds 100 ms, the clip lamp 10 s, the save window lasts 900 ms: see
 // TimeLimits (engine/time_limits.h).
-constexpr int32_t kStartupCheckSamples = 1000;  // a fixed count, whatever the rate
-constexpr double kClipLevel = 0.999;
-constexpr float kMaxInputGain = 5.0f;
-constexpr float kMinInputGain = 1.0f;
-}  // namespace
+using namespace engine_constants;
 
 // Auto Input only ever lowers the gain: the loudest raw peak seen maps to 1.0.
 void Detector::calibrateInputGain(float x) {

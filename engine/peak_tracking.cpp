@@ -7,8 +7,11 @@
 #include <cstring>
 
 #include "engine/detector.h"
+#include "engine/engine_constants.h"
 #include "params/numeric.h"
 #include "decision/diagnostic_codes.h"
+
+using namespace engine_constants;
 
 namespace {
 
@@ -69,10 +72,11 @@ void Detector::handleZeroCrossing() {
     // last 20 crossings were such, the histories hold only lengths of 1 and
     // peaks of 0, and recording one more changes nothing.
     const bool silent = n == 1 && peak == 0.0f && valleyPos[0] == 0 && !strokeActive && !strokeJustStarted;
-    const bool settled = silent && silentCrossings >= 20 && halfCycleLengths[0] == 1 && halfCycleLengths[19] == 1 &&
+    const bool settled = silent && silentCrossings >= kSettledSilentCrossings && halfCycleLengths[0] == 1 && halfCycleLengths[19] == 1 &&
                          halfCyclePeaks[1] == 0.0f && halfCyclePeaks[13] == 0.0f;
-    if (silent && silentCrossings >= 20 && !settled) silentCrossings = 0;  // the histories were reset
-    silentCrossings = silent ? (silentCrossings < 20 ? silentCrossings + 1 : 20) : 0;
+    if (silent && silentCrossings >= kSettledSilentCrossings && !settled) silentCrossings = 0;  // the histories were reset
+    silentCrossings =
+        silent ? (silentCrossings < kSettledSilentCrossings ? silentCrossings + 1 : kSettledSilentCrossings) : 0;
 
     if (settled) {
         halfCycleSamples = 0;
@@ -129,7 +133,7 @@ int32_t Detector::lobeStart(int32_t n, float peak) {
     if (strokeJustStarted) {
         strokeJustStarted = false;
         // A stroke that began late in a loud half-cycle: its lobe starts at the onset.
-        if (strokeStartPos > n / 3 && peak > 5.0f * (thresh * inputGain + noiseFloor)) return strokeStartPos;
+        if (strokeStartPos > n / 3 && peak > kLateOnsetLoudness * (thresh * inputGain + noiseFloor)) return strokeStartPos;
         // Otherwise at the newest valley before the onset (an empty slot reads 0).
         for (int k = 0; k < 5; ++k)
             if (valleyPos[k] < strokeStartPos) return valleyPos[k];

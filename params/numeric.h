@@ -1,4 +1,4 @@
-// Conversions with the exact rounding rules of the engine. Float-to-integer
+// Conversions with the exact rounding the engine uses. Float-to-integer
 // conversion saturates at the 32-bit range (NaN gives 0): a plain cast of an
 // out-of-range value is undefined behaviour, and hosts do send wild values.
 #pragma once
@@ -14,7 +14,7 @@ constexpr int32_t truncSaturated(double x) {
     return static_cast<int32_t>(x);
 }
 
-// Marks a comparison or sum that the engine's rules do in double precision.
+// Marks a comparison or sum that the engine does in double precision.
 constexpr double toDouble(float x) { return static_cast<double>(x); }
 
 constexpr int32_t clampInt(int32_t v, int32_t lo, int32_t hi) { return v < lo ? lo : (v > hi ? hi : v); }

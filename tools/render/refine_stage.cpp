@@ -36,8 +36,6 @@ RefineSettings settingsFrom(const NoteContext& context) {
 
 }  // namespace
 
-bool refinementAvailable() { return true; }
-
 void refineNotes(const NoteContext& context, NoteList& notes) {
     std::vector<PluginNote> strokes;
     std::vector<const Note*> source;  // the note each stroke came from
