@@ -51,7 +51,7 @@ AGain::~AGain() {
 
 // A rate that is no positive finite number (a host may set one) gives the
 // 44.1 kHz time base; see timeBaseFromRate.
-void AGain::resume() { detector.samplesPerMs = timeBaseFromRate(updateSampleRate()); }
+void AGain::resume() { detector.setSampleRate(updateSampleRate()); }
 
 // Held-back note-offs go out at the next block: the host's timeline may not
 // continue where it stopped.

@@ -32,7 +32,7 @@ void AGain::processReplacing(float** inputs, float** outputs, VstInt32 sampleFra
     if (sampleFrames <= 0) return;
     // A host that processes before it ever switched the plug-in on gets the time
     // base of the rate it last set (44.1 kHz if none); the next resume replaces it.
-    if (!(detector.samplesPerMs > 0.0)) detector.samplesPerMs = timeBaseFromRate(getSampleRate());
+    if (!detector.hasTimeBase()) detector.setSampleRate(getSampleRate());
 
     startEventBlock(sampleFrames);
 

@@ -15,6 +15,7 @@
 
 #include "engine/detector_events.h"
 #include "engine/time_limits.h"
+#include "params/numeric.h"
 #include "params/parameters.h"
 #include "platform/vst2/aeffect.h"
 #include "platform/vst2/relaxed.h"
@@ -51,6 +52,10 @@ public:
         receiver = r;
         receiverContext = context;
     }
+
+    // The time base: a rate that is no positive finite number gives 44.1 kHz.
+    void setSampleRate(float rate) { samplesPerMs = timeBaseFromRate(rate); }
+    bool hasTimeBase() const { return samplesPerMs > 0.0; }
 
     // A new block starts: events are counted from its start.
     void beginBlock();
