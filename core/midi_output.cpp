@@ -54,6 +54,7 @@ VstInt32 AGain::processEvents(VstEvents* events) {
 
 void AGain::deliverEvents() {
     DetectorEvents& events = detector.events();
+    events.settle();
     for (int i = 0; i < events.size(); ++i) {
         const DetectorEvent& e = events[i];
         switch (e.kind) {
@@ -65,6 +66,9 @@ void AGain::deliverEvents() {
             case DetectorEvent::Kind::ReleaseHeld: heldEvents.releaseAllFrom(blockStartTime + blockFrames); break;
             case DetectorEvent::Kind::StartupCheck: serveStartupCheck(); break;
             case DetectorEvent::Kind::SaveDefaults: queueDefaultsSave(); break;
+            case DetectorEvent::Kind::MeterFall:
+                for (int32_t k = 0; k < e.count; ++k) showInEditor(kGuiVU, 0.0f);
+                break;
         }
     }
     events.clear();

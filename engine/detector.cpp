@@ -79,8 +79,13 @@ void Detector::beginBlock() {
 
 int32_t Detector::process(const float* in0, const float* in1, float* out0, float* out1, int32_t n) {
     for (int32_t i = 0; i < n; ++i) {
-        // Without a receiver the events wait in the buffer: stop while it has room.
-        if (!receiver && !out.roomForAnotherSample()) return i;
+        // Without a receiver the events wait in the buffer: stop while it has
+        // room. A receiver empties it whenever a sample decided something, so
+        // it then holds at most one run of the meter's fall between samples.
+        if (!receiver && !out.roomForAnotherSample()) {
+            out.settle();
+            return i;
+        }
         // Only the selected channel is read. A sample that is not a finite
         // number reads as 0.0 before anything uses it, and an absurdly large one
         // is limited: one infinity inside a stroke would otherwise become the
@@ -95,11 +100,13 @@ int32_t Detector::process(const float* in0, const float* in1, float* out0, float
         flushQueue();
         handOver();
     }
+    out.settle();
+    if (receiver && out.size() != 0) receiver(receiverContext);
     return n;
 }
 
 void Detector::handOver() {
-    if (receiver && out.size() != 0) receiver(receiverContext);
+    if (receiver && out.holdsUrgent()) receiver(receiverContext);
 }
 
 void Detector::flushQueue() {
@@ -111,7 +118,9 @@ void Detector::flushQueue() {
 // The steps of one sample. What they decide reaches the receiver at three
 // points: before the Reset request is served (a host may raise one while it
 // hears of the gain or the clip lamp), after the startup check (whose program
-// the rest of the sample uses), and at the end of the sample (process).
+// the rest of the sample uses), and at the end of the sample (process). The
+// meter's steady fall to zero alone waits for the next of these that hands
+// something else over, or for the end of the block.
 void Detector::processSample(float x) {
     if (calInput) calibrateInputGain(x);
     noiseFloor = static_cast<float>(engine_constants::kRawNoiseFloor / static_cast<double>(inputGain.load()));

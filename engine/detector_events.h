@@ -32,6 +32,7 @@ struct DetectorEvent {
         ReleaseHeld,     // a reset: every event held back now goes out at the next block
         StartupCheck,    // the once-per-lifetime check of the user defaults; detection waits for it
         SaveDefaults,    // the current program goes into the defaults file
+        MeterFall,       // count times the editor feedback kGuiVU = 0: the meter at rest
     };
     Kind kind;
     int32_t index;
@@ -54,28 +55,48 @@ public:
     void toEditor(int32_t index, float value) override { push(DetectorEvent::Kind::Editor, index, value); }
     void automated(int32_t index, float value) override { push(DetectorEvent::Kind::Automated, index, value); }
     void push(DetectorEvent::Kind kind, int32_t index = 0, float value = 0.0f, int32_t count = 0) {
+        settle();
         if (used < kCapacity) entries[used++] = {kind, index, value, count, 0};
+        urgent = true;
+    }
+    // The meter's steady fall to zero, told to the editor every sample of quiet:
+    // it may wait until something else is handed over. A run of them is only
+    // counted (a plain field, so the sample loop keeps its values in registers)
+    // and takes its place in the buffer before the next entry.
+    void pushMeterFall() { ++meterFalls; }
+    void settle() {
+        if (meterFalls == 0) return;
+        if (used < kCapacity) entries[used++] = {DetectorEvent::Kind::MeterFall, kGuiVU, 0.0f, meterFalls, 0};
+        meterFalls = 0;
     }
     // The records one sample queued, copied out of the note queue, and the
     // position in the block the sample ended at.
     void pushMidi(const VstMidiEvent* records, int32_t n, int32_t at) {
+        settle();
         if (midiUsed + n > kMidiCapacity || used >= kCapacity) return;
         const int32_t first = midiUsed;
         for (int32_t i = 0; i < n; ++i) midi[midiUsed++] = records[i];
         entries[used++] = {DetectorEvent::Kind::Midi, first, 0.0f, n, at};
+        urgent = true;
     }
 
-    // Room for whatever one more sample may decide.
+    // Room for whatever one more sample may decide (a run of the meter's fall
+    // takes one entry).
     bool roomForAnotherSample() const {
-        return used + kMostPerSample <= kCapacity && midiUsed + kMostMidiPerSample <= kMidiCapacity;
+        return used + 1 + kMostPerSample <= kCapacity && midiUsed + kMostMidiPerSample <= kMidiCapacity;
     }
 
+    // Entries so far; a run of the meter's fall still being counted is not one yet (settle).
     int size() const { return used; }
+    // Something a receiver may act on at once: anything but the meter's fall.
+    bool holdsUrgent() const { return urgent; }
     const DetectorEvent& operator[](int i) const { return entries[i]; }
     VstMidiEvent* midiRecords() { return midi; }
     void clear() {
+        meterFalls = 0;
         used = 0;
         midiUsed = 0;
+        urgent = false;
     }
 
 private:
@@ -83,4 +104,6 @@ private:
     VstMidiEvent midi[kMidiCapacity] = {};
     int used = 0;
     int midiUsed = 0;
+    bool urgent = false;
+    int32_t meterFalls = 0;
 };

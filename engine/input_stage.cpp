@@ -36,7 +36,7 @@ void Detector::updateVuMeter(float level) {
     }
     if (static_cast<double>(vuHoldSamples) > timeLimits.at(samplesPerMs).vuHold) {
         vuLevel = 0.0f;
-        if (editorAttached) out.toEditor(kGuiVU, 0.0f);
+        if (editorAttached) out.pushMeterFall();
     } else {
         ++vuHoldSamples;
     }

@@ -86,11 +86,14 @@ TEST_F(DetectorAlone, ANegativeStrokeBecomesAHitNoteWithItsNoteOffFiftyMsLater) 
 }
 
 TEST_F(DetectorAlone, WithoutAReceiverItStopsBeforeTheBufferFillsAndGoesOnWhereItStopped) {
-    detector->editorAttached = true;  // the meter then reports to the editor every sample
-    std::vector<float> signal(20000, 0.0f);
+    // A rising input: Auto Input lowers the gain at every sample, and tells the host.
+    std::vector<float> signal(20000);
+    for (size_t i = 0; i < signal.size(); ++i) signal[i] = 0.25f + 3.5e-5f * static_cast<float>(i);
     const int32_t first = run(signal);
     EXPECT_LT(first, 20000);
-    EXPECT_GE(first, DetectorEvents::kCapacity - DetectorEvents::kMostPerSample);
+    EXPECT_GT(first, 0);
+    // It stopped only once another sample might not have fitted.
+    EXPECT_GE(detector->events().size(), DetectorEvents::kCapacity - DetectorEvents::kMostPerSample - 1);
     EXPECT_LE(detector->events().size(), DetectorEvents::kCapacity);
 
     detector->events().clear();
