@@ -78,11 +78,12 @@ void Detector::beginBlock() {
 }
 
 int32_t Detector::process(const float* in0, const float* in1, float* out0, float* out1, int32_t n) {
+    const bool bounded = receiver == nullptr;  // a receiver set meanwhile counts from the next block
     for (int32_t i = 0; i < n; ++i) {
         // Without a receiver the events wait in the buffer: stop while it has
         // room. A receiver empties it whenever a sample decided something, so
         // it then holds at most one run of the meter's fall between samples.
-        if (!receiver && !out.roomForAnotherSample()) {
+        if (bounded && !out.roomForAnotherSample()) {
             out.settle();
             return i;
         }
@@ -106,7 +107,7 @@ int32_t Detector::process(const float* in0, const float* in1, float* out0, float
 }
 
 void Detector::handOver() {
-    if (receiver && out.holdsUrgent()) receiver(receiverContext);
+    if (out.holdsUrgent() && receiver) receiver(receiverContext);
 }
 
 void Detector::flushQueue() {
