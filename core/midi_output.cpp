@@ -66,8 +66,9 @@ void AGain::deliverEvents() {
             case DetectorEvent::Kind::ReleaseHeld: heldEvents.releaseAllFrom(blockStartTime + blockFrames); break;
             case DetectorEvent::Kind::StartupCheck: serveStartupCheck(); break;
             case DetectorEvent::Kind::SaveDefaults: queueDefaultsSave(); break;
-            case DetectorEvent::Kind::MeterFall:
-                for (int32_t k = 0; k < e.count; ++k) showInEditor(kGuiVU, 0.0f);
+            case DetectorEvent::Kind::MeterFall:  // one call per sample, as the meter rested
+                if (guiEditor)
+                    for (int32_t k = 0; k < e.count; ++k) guiEditor->setParameter(kGuiVU, 0.0f);
                 break;
         }
     }
