@@ -1,8 +1,9 @@
-// The host's three texts per parameter: name, unit label, value in words.
+// The host's three texts per parameter: name, unit label, value in words, as
+// the parameter table's columns say.
 #include <cstdio>
 
 #include "core/again.h"
-#include "core/note_names.h"
+#include "params/note_names.h"
 
 void AGain::getParameterName(VstInt32 index, char* text) {
     if (!isValidParameter(index)) return;
@@ -15,31 +16,14 @@ void AGain::getParameterLabel(VstInt32 index, char* label) {
 }
 
 void AGain::getParameterDisplay(VstInt32 index, char* text) {
+    if (!isValidParameter(index)) return;
     constexpr int kLen = kVstMaxParamStrLen;
-    switch (index) {
-        case kGain1: float2string(inputGain, text, kLen); break;
-        case kCalInput: vstStrncpy(text, calInput ? "On" : "Off", 64); break;
-        case kFlipPhase1: vstStrncpy(text, flipPhase ? "On" : "Off", 64); break;
-        case kSwap: vstStrncpy(text, swapInputs ? "On" : "Off", 64); break;
-        case kHitOn: vstStrncpy(text, hitOn ? "On" : "Off", 64); break;
-        case kSsOn: vstStrncpy(text, ssOn ? "On" : "Off", 64); break;
-        case kDebug: vstStrncpy(text, debug ? "On" : "Off", 64); break;
-        case kHitMin: int2string(hitMin, text, kLen); break;
-        case kHitMax: int2string(hitMax, text, kLen); break;
-        case kSsMin: int2string(ssMin, text, kLen); break;
-        case kSsMax: int2string(ssMax, text, kLen); break;
-        case kHitCurve: float2string(hitCurve, text, kLen); break;
-        case kSsCurve: float2string(ssCurve, text, kLen); break;
-        case kHitNote: noteName(hitNote, text); break;
-        case kSsNote: noteName(ssNote, text); break;
-        case kSsScaler: float2string(ssGain, text, kLen); break;
-        case kHitDecay: {
-            // 0.95 times the hit decay, in double, rounded to float: 0.02 shows 0.018999.
-            float shown = static_cast<float>(-0.95 * static_cast<double>(decayCoeff.load()));
-            float2string(shown, text, kLen);
-            break;
-        }
-        case kCyclesToScan: int2string(cyclesToScan, text, kLen); break;
-        default: break;  // no value text: the host's buffer is left as it was
+    const double shown = detector.shownValue(index);
+    switch (kParameters[index].display) {
+        case Display::Number: float2string(static_cast<float>(shown), text, kLen); break;
+        case Display::Integer: int2string(static_cast<VstInt32>(shown), text, kLen); break;
+        case Display::Switch: vstStrncpy(text, shown != 0.0 ? "On" : "Off", 64); break;
+        case Display::NoteName: noteName(static_cast<int32_t>(shown), text); break;
+        case Display::None: break;  // no value text: the host's buffer is left as it was
     }
 }

@@ -1,7 +1,7 @@
 // One stored program: 21 normalised values in record order and a name.
 #pragma once
 
-#include "core/parameters.h"
+#include "params/parameters.h"
 #include "platform/vst2/relaxed.h"
 
 struct AGainProgram {

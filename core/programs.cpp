@@ -16,8 +16,9 @@ void AGain::setProgram(VstInt32 program) {
     float cal = p.value[pfCalInput];
     if (p.value[pfGain1] < 1.0f && cal > 0.5f) cal = 0.0f;
     setParameter(kCalInput, cal);
-    for (VstInt32 i = kHitOn; i <= kSsNote; ++i) setParameter(i, p.value[kParameters[i].field]);
-    for (VstInt32 i = kSsScaler; i <= kNoiseReject; ++i) setParameter(i, p.value[kParameters[i].field]);
+    // Then every other stored value, in the table's order.
+    for (const ParameterInfo& info : kParameters)
+        if (info.field != pfNone && info.index > kSwap) setParameter(info.index, p.value[info.field]);
 }
 
 void AGain::setProgramName(char* name) {

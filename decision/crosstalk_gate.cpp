@@ -3,10 +3,10 @@
 // be louder than a tenth of full scale, a side-stick stroke louder than a tenth of
 // the recorded level. A note sent with the gate open records itself as the level
 // the other instances are measured against.
-#include "core/again.h"
-#include "core/numeric.h"
+#include "engine/detector.h"
+#include "params/numeric.h"
 
-void AGain::sendHitThroughGate(float level, int32_t velocity) {
+void Detector::sendHitThroughGate(float level, int32_t velocity) {
     if (crosstalkGate) {
         if (level > crosstalkRatio) queueNote(hitNote, velocity);
         return;
@@ -17,7 +17,7 @@ void AGain::sendHitThroughGate(float level, int32_t velocity) {
 }
 
 // sideStickLevel is the stroke's raw level (its peak before input gain).
-void AGain::sendSideStickThroughGate(float sideStickLevel, int32_t velocity) {
+void Detector::sendSideStickThroughGate(float sideStickLevel, int32_t velocity) {
     if (crosstalkGate) {
         const float recorded = static_cast<float>(loadSharedNoteLevel()) * crosstalkRatio / 127.0f;
         if (sideStickLevel / ssCalPeak > recorded) queueNote(ssNote, velocity);
@@ -25,6 +25,5 @@ void AGain::sendSideStickThroughGate(float sideStickLevel, int32_t velocity) {
     }
     queueNote(ssNote, velocity);
     ownNoteSent = true;
-    noteOwnerTag = 2;
     storeSharedNoteLevel(truncSaturated(static_cast<double>(sideStickLevel * 127.0f)));
 }

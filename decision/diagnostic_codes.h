@@ -5,7 +5,6 @@
 
 #include <cstdint>
 
-#include "core/again.h"
 
 namespace diag {
 constexpr int32_t kOnsetNegative = 1;        // a stroke starts on a negative sample
@@ -28,9 +27,3 @@ constexpr int32_t kReferenceLobe = 21;       // a much stronger half-cycle becom
 constexpr int32_t kDecayBelowModel = 22;     // ringing below the decay model
 constexpr int32_t kDecayAboveModel = 23;     // ringing above the decay model
 }  // namespace diag
-
-// One report, made only while Debug is on. value and extra are the raw integers;
-// the queue packs them into bytes.
-inline void report(AGain& fx, int32_t code, int32_t value, int32_t extra = 0) {
-    if (fx.debug) fx.queueDiagnostic(code, value, extra);
-}

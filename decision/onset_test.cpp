@@ -3,26 +3,30 @@
 // exponentially decaying envelope; a new stroke has to rise clearly above it.
 #include <cmath>
 
-#include "core/again.h"
-#include "core/numeric.h"
+#include "decision/decision_constants.h"
+#include "engine/detector.h"
+#include "params/numeric.h"
 #include "engine/decay_bounds.h"
+#include "engine/engine_constants.h"
 
-bool AGain::onsetQualifies(float s) {
+using namespace decision_constants;
+
+bool Detector::onsetQualifies(float s) {
     const float a = static_cast<float>(std::fabs(toDouble(s)));
     const float last = lastNoteLevel;
 
     // A stroke three times louder than the last one is always new, even inside
     // the hold-off. Before any stroke was decided there is nothing to compare
     // with, and the envelope and margin below decide.
-    if (last > 0.0f && a > 3.0f * last) return true;
+    if (last > 0.0f && a > kRetriggerLoudness * last) return true;
 
     // Hold-off: nothing new within 25 ms of the end of a stroke.
     const float t = static_cast<float>(toDouble(static_cast<float>(samplesSinceNote)) / samplesPerMs);
-    if (t < 25.0f) return false;
+    if (t < kHoldOffMs) return false;
 
     const float floorLevel = thresh * inputGain;
     const float nf = noiseFloor;
-    const double margin = calInput ? 0.05 : 0.015;
+    const double margin = calInput ? kOnsetMarginCalibrating : kOnsetMargin;
     const float y = t * decayCoeff;
 
     // The envelope grows with the power and the excess below shrinks with the
@@ -35,7 +39,7 @@ bool AGain::onsetQualifies(float s) {
         if (a > highest && toDouble(a - highest + floorLevel + nf) > margin) return true;
     }
 
-    const float env = ::powf(2.71828f, y) * last + floorLevel + nf;
+    const float env = ::powf(engine_constants::kDecayBase, y) * last + floorLevel + nf;
     if (a <= env) return false;
 
     // How far a rises above the decayed previous stroke alone.

@@ -44,6 +44,8 @@ public:
     void releaseAllFrom(int64_t blockTime);
 
     int size() const { return last - first; }
+    // The absolute time the first held event falls due at (the largest time when none is held).
+    int64_t earliestDue() const { return first < last ? held[first].due : kNever; }
 
 private:
     static constexpr int64_t kNever = std::numeric_limits<int64_t>::max();

@@ -3,61 +3,59 @@
 // grows to every stroke seen, and afterwards a stroke whose reference lobe falls
 // inside it is a side-stick, unless it came out of much more activity than any
 // calibration stroke (the noise veto).
-#include "core/again.h"
-#include "core/numeric.h"
+#include "decision/decision_constants.h"
+#include "engine/detector.h"
+#include "params/mappings.h"
+#include "params/numeric.h"
 #include "decision/diagnostic_codes.h"
-#include "decision/velocity.h"
+#include "params/velocity_curve.h"
 
-bool AGain::checkSideStick(int32_t length) {
+using namespace decision_constants;
+
+bool Detector::checkSideStick(int32_t length) {
     const float ms = static_cast<float>(toDouble(static_cast<float>(length)) / samplesPerMs);
 
     if (calInput) {
         if (shortSS == 0.0f && longSS == 0.0f) {
-            setParameterAutomated(kLongSS, ms / 1000.0f);
-            setParameterAutomated(kShortSS, ms / 1000.0f);
+            setParameterAutomated(kLongSS, valueFromThousand(ms));
+            setParameterAutomated(kShortSS, valueFromThousand(ms));
         }
-        if (toDouble(strokePeak) > 0.08) {
+        if (toDouble(strokePeak) > kTeachingStrokeLevel) {
             const float activity = peakGrowth / strokePeak / inputGain;
-            if (activity > noiseReject) setParameterAutomated(kNoiseReject, activity / 1000.0f);
+            if (activity > noiseReject) setParameterAutomated(kNoiseReject, valueFromThousand(activity));
         }
-        if (ms > longSS) setParameterAutomated(kLongSS, ms / 1000.0f);
-        if (shortSS > ms) setParameterAutomated(kShortSS, ms / 1000.0f);
+        if (ms > longSS) setParameterAutomated(kLongSS, valueFromThousand(ms));
+        if (shortSS > ms) setParameterAutomated(kShortSS, valueFromThousand(ms));
     }
 
     if (strokeDirection < 0.0f) {  // negative strokes are never side-sticks
-        report(*this, diag::kSideStickWindow, 2, 2);
+        report(diag::kSideStickWindow, 2, 2);
         return false;
     }
     const float shortest = shortSS;
     const float longest = longSS;
     if (shortest == longest) {  // no window learned yet
-        report(*this, diag::kSideStickWindow, 100, 6);
+        report(diag::kSideStickWindow, 100, 6);
         return true;
     }
-    if (toDouble(ms) > 0.8 * toDouble(shortest) && toDouble(ms) < 1.2 * toDouble(longest)) {
-        report(*this, diag::kSideStickWindow, 100, 5);
+    if (toDouble(ms) > kWindowBelow * toDouble(shortest) && toDouble(ms) < kWindowAbove * toDouble(longest)) {
+        report(diag::kSideStickWindow, 100, 5);
         return true;
     }
-    report(*this, diag::kSideStickWindow, 2, 5);
+    report(diag::kSideStickWindow, 2, 5);
     return false;
 }
 
-void AGain::decideNote(float level, int32_t length, bool sideStick) {
+void Detector::decideNote(float level, int32_t length, bool sideStick) {
     lastNoteLevel = level;
-    report(*this, diag::kLevel, truncSaturated(level * 100.0f));
-    report(*this, diag::kGrowth, truncSaturated(peakGrowth * 10000.0f), truncSaturated(peakGrowth * 1000.0f));
-
-    // A soft side-stick candidate right after a hit would count as a hit; no
-    // note kind marks a hit, so this stays inert.
-    if (sideStick && noteOwnerTag == 1 && static_cast<double>(samplesSinceStroke) / samplesPerMs < 85.0 &&
-        toDouble(level) < 0.2 && toDouble(peakGrowth) > 0.025)
-        sideStick = false;
+    report(diag::kLevel, truncSaturated(level * 100.0f));
+    report(diag::kGrowth, truncSaturated(peakGrowth * 10000.0f), truncSaturated(peakGrowth * 1000.0f));
 
     // Noise veto: much more activity before the stroke, relative to its size,
     // than any stroke seen while calibrating.
     if (!calInput && sideStick &&
-        toDouble(peakGrowth / strokePeak / inputGain) > 1.5 * toDouble(noiseReject)) {
-        report(*this, diag::kNoiseVeto, truncSaturated(peakGrowth * 1000.0f),
+        toDouble(peakGrowth / strokePeak / inputGain) > kNoiseVetoActivity * toDouble(noiseReject)) {
+        report(diag::kNoiseVeto, truncSaturated(peakGrowth * 1000.0f),
                truncSaturated(strokePeak / inputGain));
         sideStick = false;
     }
@@ -68,11 +66,11 @@ void AGain::decideNote(float level, int32_t length, bool sideStick) {
         if (raw > ssCalPeak && calInput) {
             ssCalPeak = raw;
             float g = 1.0f / raw;
-            if (g > 12.0f) g = 12.0f;
-            if (g < 1.0f) g = 1.0f;
+            if (g > kMaxSideStickGain) g = kMaxSideStickGain;
+            if (g < kMinSideStickGain) g = kMinSideStickGain;
             ssGain = g;
-            setParameterAutomated(kSsScaler, (ssGain - 1.0f) / 11.0f);
-            updateDisplay();
+            setParameterAutomated(kSsScaler, valueFromSideStickGain(ssGain));
+            out.push(DetectorEvent::Kind::UpdateDisplay);
         }
         const int32_t velocity = mapVelocity(raw * ssGain, ssMin, ssMax, ssCurve);
         sendSideStickThroughGate(raw, velocity);
@@ -82,6 +80,6 @@ void AGain::decideNote(float level, int32_t length, bool sideStick) {
         if (hitOn) sendHitThroughGate(strokePeak, velocity);
     }
 
-    report(*this, diag::kDecidedLobe, length);
+    report(diag::kDecidedLobe, length);
     endStroke();
 }

@@ -3,11 +3,11 @@
 #include <string>
 #include <utility>
 
-#include "core/parameters.h"
+#include "params/parameters.h"
 #include "editor/curve_view.h"
 #include "editor/custom_text_edit.h"
 #include "editor/editor_groups.h"
-#include "editor/editor_tags.h"
+#include "params/control_tags.h"
 #include "editor/note_text.h"
 #include "platform/gui/cbitmap.h"
 #include "platform/gui/cfontdesc.h"
@@ -175,21 +175,8 @@ void AGainEditor::showRim(float value) {
 }
 
 namespace {
-// The parameter a control's tag stands for, or -1.
-VstInt32 parameterOfTag(int32_t tag) {
-    switch (tag) {
-        case kTagPhase: return kFlipPhase1;
-        case kTagSwap: return kSwap;
-        case kTagGain: return kGain1;
-        case kTagAutoInput: return kCalInput;
-        case kTagSaveDefault: return kSaveDefault;
-        case kTagReset: return kReset;
-        default: break;
-    }
-    for (const auto& [base, first] : {std::pair{kTagHitBase, kHitOn}, std::pair{kTagSsBase, kSsOn}})
-        if (tag > base && tag <= base + kTagNoteField) return first + (tag - base - kTagOn);
-    return -1;
-}
+// The parameter a control's tag stands for, or -1: the table's control column.
+VstInt32 parameterOfTag(int32_t tag) { return parameterOfControlTag(tag); }
 }  // namespace
 
 void AGainEditor::valueChanged(CControl* control) {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/numeric.h"
+#include "params/numeric.h"
 
 namespace {
 // A pixel position from a float, truncated toward zero. A host may send any

@@ -2,7 +2,7 @@
 
 #include "editor/curve_view.h"
 #include "editor/custom_text_edit.h"
-#include "editor/editor_tags.h"
+#include "params/control_tags.h"
 #include "editor/note_text.h"
 #include "platform/gui/cbitmap.h"
 #include "platform/gui/cfontdesc.h"

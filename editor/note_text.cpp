@@ -3,7 +3,7 @@
 #include <climits>
 #include <cstdio>
 
-#include "core/numeric.h"
+#include "params/numeric.h"
 
 int parseNoteNumber(const char* text) {
     if (!text) return 0;

@@ -5,10 +5,14 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/again.h"
-#include "core/numeric.h"
+#include "engine/detector.h"
+#include "params/mappings.h"
+#include "params/numeric.h"
 #include "decision/diagnostic_codes.h"
 #include "engine/decay_bounds.h"
+#include "engine/engine_constants.h"
+
+using namespace engine_constants;
 
 namespace {
 
@@ -23,7 +27,7 @@ bool steadyByTheRule(const float (&peaks)[14], float gain, float& loudest) {
         if (v > loudest) loudest = v;
     }
     const float mean = sum / 14.0f;
-    return loudest / mean < 2.0f;
+    return loudest / mean < kSteadyNoiseRatio;
 }
 
 // Whether -log(ratio) / tp may lie within 0.015..0.1, the plausible decay rates,
@@ -50,7 +54,7 @@ bool plausibleDecay(float ratio, float tp) {
 // positive gain keeps the order, so the loudest is the largest raw peak divided
 // once, and the gain cancels from the ratio. The rule's float rounding moves the
 // ratio by about 1e-6; only a ratio within 1e-5 of the limit takes the exact path.
-void AGain::learnNoiseThreshold() {
+void Detector::learnNoiseThreshold() {
     if (strokeActive) return;
     if (!timeLimits.at(samplesPerMs).quietLongerThan500Ms(samplesSinceNote)) return;
 
@@ -69,27 +73,27 @@ void AGain::learnNoiseThreshold() {
     } else {
         loudest = largest / gain;
         steady = false;
-        if (toDouble(loudest) > 0.000001) {
+        if (toDouble(loudest) > kSilenceLevel) {
             double total = 0.0;
             for (float peak : halfCyclePeaks) total += peak;
             const double ratio = 14.0 * toDouble(largest) / total;
-            if (ratio < 2.0 * (1.0 - 1e-5))
+            if (ratio < toDouble(kSteadyNoiseRatio) * (1.0 - 1e-5))
                 steady = true;
-            else if (ratio <= 2.0 * (1.0 + 1e-5))
+            else if (ratio <= toDouble(kSteadyNoiseRatio) * (1.0 + 1e-5))
                 steady = steadyByTheRule(halfCyclePeaks, gain, loudest);
         }
     }
 
-    if (toDouble(loudest) > 0.000001 && steady) {
+    if (toDouble(loudest) > kSilenceLevel && steady) {
         setParameterAutomated(kThresh, loudest);
         armed = true;
     }
-    if (toDouble(loudest) < 0.000001) armed = false;
+    if (toDouble(loudest) < kSilenceLevel) armed = false;
 }
 
 // Within 300 ms after a stroke: the peak of the half-cycle that just ended is
 // compared with the decay model the onset test uses.
-void AGain::learnScanLengthAndDecay() {
+void Detector::learnScanLengthAndDecay() {
     if (!calInput || strokeActive) return;
     // 0.01 ms < samplesSinceStroke / samplesPerMs < 300 ms, as float milliseconds.
     const TimeLimits& limits = timeLimits.at(samplesPerMs);
@@ -101,10 +105,8 @@ void AGain::learnScanLengthAndDecay() {
 
     // A peak clearly louder than the stroke right after it: the stroke was
     // decided too soon, scan one half-cycle longer next time.
-    if (limits.within10Ms(samplesSinceStroke) && toDouble(p1) > toDouble(last) * 1.15 && last != 0.0f) {
-        float v = static_cast<float>(cyclesToScan - 1) * 0.125f;
-        if (v > 1.0f) v = 1.0f;
-        setParameterAutomated(kCyclesToScan, v);
+    if (limits.within10Ms(samplesSinceStroke) && toDouble(p1) > toDouble(last) * kLouderAfterStroke && last != 0.0f) {
+        setParameterAutomated(kCyclesToScan, valueFromCycles(cyclesToScan + 1));
         return;
     }
 
@@ -128,22 +130,22 @@ void AGain::learnScanLengthAndDecay() {
     if (last > 0.0f && decay_bounds::bracket(y, power)) {
         const float lowest = power.lo * last + th + nf - p1;
         const float highest = power.hi * last + th + nf - p1;
-        if (toDouble(lowest) >= -0.015 && toDouble(highest) <= 0.03) return;
+        if (toDouble(lowest) >= -kFarAbove && toDouble(highest) <= kFarBelow) return;
     }
-    const float model = ::powf(2.71828f, y) * last + th + nf;
+    const float model = ::powf(kDecayBase, y) * last + th + nf;
     const float below = model - p1;  // positive while the peak stays under the model
-    const bool farAbove = below < 0.0f && std::fabs(toDouble(below)) > 0.015;
-    const bool farBelow = below > 0.0f && std::fabs(toDouble(below)) > 0.03;
+    const bool farAbove = below < 0.0f && std::fabs(toDouble(below)) > kFarAbove;
+    const bool farBelow = below > 0.0f && std::fabs(toDouble(below)) > kFarBelow;
     if (!farAbove && !farBelow) return;
     const float ratio = below / model;
     const float rate = -::logf(peakRatio) / tp;  // decay per ms the peak shows
 
-    const bool plausibleRate = toDouble(rate) > 0.015 && toDouble(rate) < 0.1;
+    const bool plausibleRate = toDouble(rate) > kSlowestDecay && toDouble(rate) < kFastestDecay;
     // Ringing above the model: the drum decays more slowly; adopt its rate at once.
     if (farAbove && plausibleRate) {
-        report(*this, diag::kDecayAboveModel, truncSaturated(p1 * 300.0f - model * 300.0f),
+        report(diag::kDecayAboveModel, truncSaturated(p1 * 300.0f - model * 300.0f),
                truncSaturated(coeff * 1000.0f));
-        if (std::fabs(toDouble(ratio)) > 0.2)
+        if (std::fabs(toDouble(ratio)) > kFastRatio)
             ++decayFastCount;
         else
             decayFastCount = 0;
@@ -155,12 +157,12 @@ void AGain::learnScanLengthAndDecay() {
     // Ringing well below the model for eleven peaks in a row: move a quarter of
     // the way towards the faster measured rate.
     if (farBelow && plausibleRate) {
-        report(*this, diag::kDecayBelowModel, truncSaturated(model * 300.0f - p1 * 300.0f));
-        if (std::fabs(toDouble(ratio)) > 0.3)
+        report(diag::kDecayBelowModel, truncSaturated(model * 300.0f - p1 * 300.0f));
+        if (std::fabs(toDouble(ratio)) > kSlowRatio)
             ++decaySlowCount;
         else
             decaySlowCount = 0;
-        if (decaySlowCount > 10) {
+        if (decaySlowCount > kSlowPeaksToAdopt) {
             setParameterAutomated(kHitDecay, (rate - 3.0f * decayCoeff) * 0.25f);
             decaySlowCount = 0;
         }

@@ -1,11 +1,12 @@
 #include "engine/decay_bounds.h"
+#include "engine/engine_constants.h"
 
 #include <cmath>
 
 namespace decay_bounds {
 namespace {
 // The power at -k / 16 (the division by 16 is exact).
-double power(int k) { return ::powf(2.71828f, -static_cast<float>(k) / static_cast<float>(kStepsPerUnit)); }
+double power(int k) { return ::powf(engine_constants::kDecayBase, -static_cast<float>(k) / static_cast<float>(kStepsPerUnit)); }
 }  // namespace
 
 Table::Table() {

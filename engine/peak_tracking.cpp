@@ -6,9 +6,12 @@
 #include <cstdint>
 #include <cstring>
 
-#include "core/again.h"
-#include "core/numeric.h"
+#include "engine/detector.h"
+#include "engine/engine_constants.h"
+#include "params/numeric.h"
 #include "decision/diagnostic_codes.h"
+
+using namespace engine_constants;
 
 namespace {
 
@@ -40,7 +43,7 @@ inline int32_t lobeLength(int32_t end, int32_t start) {
 
 }  // namespace
 
-void AGain::trackSlopeAndValleys(float s, float level) {
+void Detector::trackSlopeAndValleys(float s, float level) {
     slope = s - prevSample;
     // A valley: the slope turns and now points away from zero, so the level
     // stopped falling and rises again inside the same half-cycle.
@@ -54,13 +57,13 @@ void AGain::trackSlopeAndValleys(float s, float level) {
     }
 }
 
-bool AGain::isZeroCrossing(float s) const {
+bool Detector::isZeroCrossing(float s) const {
     const float p = prevSample;
     // Evaluated whole, without short cuts: on noise every comparison is a coin toss.
     return ((p <= 0.0f) & (s >= 0.0f)) | ((p >= 0.0f) & (s <= 0.0f));
 }
 
-void AGain::handleZeroCrossing() {
+void Detector::handleZeroCrossing() {
     const int32_t n = halfCycleSamples;
     const float peak = halfCyclePeaks[0];
 
@@ -69,17 +72,18 @@ void AGain::handleZeroCrossing() {
     // last 20 crossings were such, the histories hold only lengths of 1 and
     // peaks of 0, and recording one more changes nothing.
     const bool silent = n == 1 && peak == 0.0f && valleyPos[0] == 0 && !strokeActive && !strokeJustStarted;
-    const bool settled = silent && silentCrossings >= 20 && halfCycleLengths[0] == 1 && halfCycleLengths[19] == 1 &&
+    const bool settled = silent && silentCrossings >= kSettledSilentCrossings && halfCycleLengths[0] == 1 && halfCycleLengths[19] == 1 &&
                          halfCyclePeaks[1] == 0.0f && halfCyclePeaks[13] == 0.0f;
-    if (silent && silentCrossings >= 20 && !settled) silentCrossings = 0;  // the histories were reset
-    silentCrossings = silent ? (silentCrossings < 20 ? silentCrossings + 1 : 20) : 0;
+    if (silent && silentCrossings >= kSettledSilentCrossings && !settled) silentCrossings = 0;  // the histories were reset
+    silentCrossings =
+        silent ? (silentCrossings < kSettledSilentCrossings ? silentCrossings + 1 : kSettledSilentCrossings) : 0;
 
     if (settled) {
         halfCycleSamples = 0;
     } else {
         const int32_t start = lobeStart(n, peak);
         const int32_t end = lobeEnd(n, peak, start);
-        if (strokeActive) report(*this, diag::kLobe, start, end);
+        if (strokeActive) report(diag::kLobe, start, end);
 
         shiftOlder(halfCycleLengths);
         halfCycleLengths[0] = lobeLength(end, start);
@@ -125,11 +129,11 @@ void AGain::handleZeroCrossing() {
     learnScanLengthAndDecay();
 }
 
-int32_t AGain::lobeStart(int32_t n, float peak) {
+int32_t Detector::lobeStart(int32_t n, float peak) {
     if (strokeJustStarted) {
         strokeJustStarted = false;
         // A stroke that began late in a loud half-cycle: its lobe starts at the onset.
-        if (strokeStartPos > n / 3 && peak > 5.0f * (thresh * inputGain + noiseFloor)) return strokeStartPos;
+        if (strokeStartPos > n / 3 && peak > kLateOnsetLoudness * (thresh * inputGain + noiseFloor)) return strokeStartPos;
         // Otherwise at the newest valley before the onset (an empty slot reads 0).
         for (int k = 0; k < 5; ++k)
             if (valleyPos[k] < strokeStartPos) return valleyPos[k];
@@ -147,7 +151,7 @@ int32_t AGain::lobeStart(int32_t n, float peak) {
     return 0;
 }
 
-int32_t AGain::lobeEnd(int32_t n, float peak, int32_t start) {
+int32_t Detector::lobeEnd(int32_t n, float peak, int32_t start) {
     // Only a half-cycle crowded with valleys, the newest of them in the crossing
     // sample itself, ends before its crossing.
     if (start < n && valleyPos[4] != 0 && valleyPos[0] == n) {
@@ -158,14 +162,14 @@ int32_t AGain::lobeEnd(int32_t n, float peak, int32_t start) {
     return n;
 }
 
-void AGain::updateHalfCyclePeak(float level) {
+void Detector::updateHalfCyclePeak(float level) {
     if (level > halfCyclePeaks[0]) {
         halfCyclePeaks[0] = level;
         peakTime = static_cast<float>(static_cast<double>(samplesSinceStroke) / samplesPerMs);
     }
 }
 
-void AGain::detectOnset(float s, float level) {
+void Detector::detectOnset(float s, float level) {
     if (!armed) return;
     const float triggerLevel = thresh * inputGain + noiseFloor;
     if (!(level > triggerLevel)) return;
@@ -176,12 +180,12 @@ void AGain::detectOnset(float s, float level) {
     strokeJustStarted = true;
     strokeHalfCycles = 0;
     strokeStartPos = halfCycleSamples;
-    report(*this, s < 0.0f ? diag::kOnsetNegative : diag::kOnsetPositive, halfCycleSamples);
+    report(s < 0.0f ? diag::kOnsetNegative : diag::kOnsetPositive, halfCycleSamples);
 }
 
-void AGain::endStroke() {
+void Detector::endStroke() {
     strokeActive = false;
-    report(*this, diag::kStrokeEnd, truncSaturated(strokePeak * 100.0f));
+    report(diag::kStrokeEnd, truncSaturated(strokePeak * 100.0f));
     strokePeak = 0.0f;
     strokeDirection = 0.0f;
     firstLobePeak = 0.0f;

@@ -3,9 +3,12 @@
 // first may take over as the reference lobe, and the stroke is decided early
 // (a long first lobe can be judged at once) or late (after the scan length), or
 // cancelled when it turns out to be noise or the start of a stronger stroke.
-#include "core/again.h"
-#include "core/numeric.h"
+#include "engine/detector.h"
+#include "engine/engine_constants.h"
+#include "params/numeric.h"
 #include "decision/diagnostic_codes.h"
+
+using namespace engine_constants;
 
 namespace {
 
@@ -20,7 +23,7 @@ inline int32_t plus70(int32_t v) { return static_cast<int32_t>(static_cast<uint3
 
 }  // namespace
 
-void AGain::scanStroke(float s, float level, bool zeroCrossing) {
+void Detector::scanStroke(float s, float level, bool zeroCrossing) {
     if (strokeDirection == 0.0f) strokeDirection = slope;
     if (zeroCrossing && !strokeJustStarted) ++strokeHalfCycles;
     const int32_t h = strokeHalfCycles;
@@ -33,31 +36,31 @@ void AGain::scanStroke(float s, float level, bool zeroCrossing) {
 
     if (h == 1) {
         const int32_t firstLobe = halfCycleLengths[0];
-        if (zeroCrossing && longerThanMs(firstLobe, samplesPerMs, 3.0) && toDouble(strokePeak) > 0.1) {
+        if (zeroCrossing && longerThanMs(firstLobe, samplesPerMs, kEarlyDecisionMs) && toDouble(strokePeak) > kEarlyDecisionLevel) {
             decideEarly(firstLobe);
             return;
         }
         if (level > strokePeak) {
             if (firstLobePeak == 0.0f) {
                 firstLobePeak = strokePeak;
-                report(*this, diag::kSecondLobeLouder, halfCycleSamples);
+                report(diag::kSecondLobeLouder, halfCycleSamples);
             }
             strokePeak = level;
         }
         if (turningPoint && firstLobePeak != 0.0f) correctPolarity(s, level);
-        if (halfCycleSamples > firstLobe && strokeDirection < 0.0f && longerThanMs(firstLobe, samplesPerMs, 2.5)) {
+        if (halfCycleSamples > firstLobe && strokeDirection < 0.0f && longerThanMs(firstLobe, samplesPerMs, kEarlyNegativeDecisionMs)) {
             decideEarly(firstLobe);
         }
         return;
     }
 
     // h >= 2
-    if (zeroCrossing && h == 2 && toDouble(peakGrowth) > 0.2 && strokeDirection > 0.0f &&
-        toDouble(strokePeak) < 0.05) {
+    if (zeroCrossing && h == 2 && toDouble(peakGrowth) > kSwellGrowth && strokeDirection > 0.0f &&
+        toDouble(strokePeak) < kSwellPeak) {
         // A weak positive stroke rising out of a swell: noise, not a stroke.
         endStroke();
-        samplesSinceNote = truncSaturated(samplesPerMs * 104.0);
-        report(*this, diag::kCancelSwell, truncSaturated(peakGrowth * 1000.0f));
+        samplesSinceNote = truncSaturated(samplesPerMs * kCancelledStrokeAgeMs);
+        report(diag::kCancelSwell, truncSaturated(peakGrowth * 1000.0f));
         return;
     }
 
@@ -67,11 +70,11 @@ void AGain::scanStroke(float s, float level, bool zeroCrossing) {
     // the gate stays closed.
     if (!resplitDone && refLobe != h) {
         const int32_t ref = halfCycleLengths[h - 1 - refLobe];
-        if (static_cast<double>(halfCycleSamples) > static_cast<double>(ref) * 2.5 &&
-            halfCyclePeaks[0] > strokePeak * 2.0f) {
+        if (static_cast<double>(halfCycleSamples) > static_cast<double>(ref) * kResplitLength &&
+            halfCyclePeaks[0] > strokePeak * kStrongerPeak) {
             if (strokeDirection * s < 0.0f) strokeDirection = -strokeDirection;
             refLobe = h;
-            report(*this, diag::kResplit, h);
+            report(diag::kResplit, h);
             resplitDone = true;
         }
     }
@@ -79,29 +82,30 @@ void AGain::scanStroke(float s, float level, bool zeroCrossing) {
     if (zeroCrossing) {
         const float p1 = halfCyclePeaks[1];
         if (p1 > strokePeak) {
-            if (p1 > strokePeak * 2.0f) {
+            if (p1 > strokePeak * kStrongerPeak) {
                 refLobe = h - 1;
-                report(*this, diag::kReferenceLobe, truncSaturated(p1 * 10.0f / strokePeak));
+                report(diag::kReferenceLobe, truncSaturated(p1 * 10.0f / strokePeak));
             }
             slowHalfCycles = 0;
             strokePeak = p1;
-        } else if (longerThanMs(halfCycleLengths[0], samplesPerMs, 0.15)) {
+        } else if (longerThanMs(halfCycleLengths[0], samplesPerMs, kSlowHalfCycleMs)) {
             ++slowHalfCycles;
-            report(*this, diag::kSlowHalfCycle, h);
+            report(diag::kSlowHalfCycle, h);
         }
     }
 
-    if (level > strokePeak * 3.0f) {
+    if (level > strokePeak * kNewStrokeJump) {
         // A much stronger stroke has begun: drop this one and let the new one start.
         endStroke();
-        report(*this, diag::kCancelJump, h);
-        samplesSinceNote = truncSaturated(samplesPerMs * 104.0);
+        report(diag::kCancelJump, h);
+        samplesSinceNote = truncSaturated(samplesPerMs * kCancelledStrokeAgeMs);
         return;
     }
 
     const int32_t scan = cyclesToScan;
-    if (slowHalfCycles > scan || static_cast<double>(h) > static_cast<double>(scan + 5) + scan * 0.5 || h > 19) {
-        report(*this, diag::kScanLimit, halfCycleLengths[h - 1]);
+    if (slowHalfCycles > scan || static_cast<double>(h) > static_cast<double>(scan + kScanExtraHalfCycles) + scan * kScanLengthShare ||
+        h > kLastScannedHalfCycle) {
+        report(diag::kScanLimit, halfCycleLengths[h - 1]);
         // After a re-split the reference may be the unfinished half-cycle: its
         // running length stands in for the one not recorded yet.
         const int32_t length = refLobe == h ? halfCycleSamples : halfCycleLengths[h - 1 - refLobe];
@@ -111,25 +115,25 @@ void AGain::scanStroke(float s, float level, bool zeroCrossing) {
 
 // The first lobe is long enough to judge: decide now. The note decision ends the
 // stroke; ending it once more reports a second stroke end.
-void AGain::decideEarly(int32_t firstLobe) {
+void Detector::decideEarly(int32_t firstLobe) {
     decideNote(strokePeak, firstLobe, checkSideStick(firstLobe));
     endStroke();
 }
 
 // The opposite-polarity lobe dominates the first one: the stroke's real polarity
 // is the other way round, and that lobe becomes the reference.
-void AGain::correctPolarity(float s, float level) {
+void Detector::correctPolarity(float s, float level) {
     const float q = peakGrowth / strokePeak / inputGain;
-    const bool busy = toDouble(q) > toDouble(noiseReject) * 1.5;
-    const float kNeg = busy ? 2.5f : 3.0f;
-    const float kPos = busy ? 1.8f : 4.5f;
+    const bool busy = toDouble(q) > toDouble(noiseReject) * kBusyActivity;
+    const float kNeg = busy ? kFlipNegativeBusy : kFlipNegative;
+    const float kPos = busy ? kFlipPositiveBusy : kFlipPositive;
     const bool opposite = strokeDirection * s < 0.0f;
     const bool flip = (strokeDirection < 0.0f && level > firstLobePeak * kNeg && opposite) ||
                       (strokeDirection > 0.0f && level > firstLobePeak * kPos && opposite);
     if (!flip) return;
     int32_t value = truncSaturated(level * 10.0f / firstLobePeak);
     if (strokeDirection > 0.0f) value = plus70(value);
-    report(*this, diag::kPolarityFlip, value, truncSaturated(peakGrowth * 1000.0f));
+    report(diag::kPolarityFlip, value, truncSaturated(peakGrowth * 1000.0f));
     refLobe = 1;
     strokeDirection = -strokeDirection;
 }

@@ -7,13 +7,11 @@
 #include <cstddef>
 #include <string_view>
 
-#include "core/parameters.h"
+#include "params/parameters.h"
 
-// The program fields in the order the writer puts their lines.
-inline constexpr std::array<ProgramField, kNumProgramFields> kDefaultsLineOrder{
-    pfGain1,   pfFlipPhase1, pfSwap,  pfCalInput, pfSsScaler, pfHitOn,   pfHitMin,
-    pfHitMax,  pfHitCurve,   pfHitNote, pfSsOn,   pfSsMin,    pfSsMax,   pfSsCurve,
-    pfSsNote,  pfShortSS,    pfLongSS, pfThresh,  pfHitDecay, pfCyclesToScan, pfNoiseReject};
+// The program fields in the order the writer puts their lines (the table's
+// defaults-file column).
+inline constexpr std::array<ProgramField, kNumProgramFields> kDefaultsLineOrder = defaultsLineOrder();
 
 // The reader's line buffer holds 39 characters and the terminator.
 constexpr size_t kDefaultsMaxLineLength = 39;

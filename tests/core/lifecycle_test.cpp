@@ -35,14 +35,14 @@ TEST(Lifecycle, TimeBaseFollowsResumeOnly) {
     FakeHost host;
     host.sampleRateAnswer = 44100;
     auto fx = host.makeEffect(false);
-    EXPECT_EQ(fx->samplesPerMs, 0.0);
+    EXPECT_EQ(fx->detector.samplesPerMs, 0.0);
     fx->dispatcher(effMainsChanged, 0, 1, nullptr, 0.0f);
-    EXPECT_DOUBLE_EQ(fx->samplesPerMs, 44.1);
+    EXPECT_DOUBLE_EQ(fx->detector.samplesPerMs, 44.1);
     fx->dispatcher(effSetSampleRate, 0, 0, nullptr, 96000.0f);
-    EXPECT_DOUBLE_EQ(fx->samplesPerMs, 44.1);
+    EXPECT_DOUBLE_EQ(fx->detector.samplesPerMs, 44.1);
     host.sampleRateAnswer = 0;  // a host that does not know: the last rate set stays
     fx->dispatcher(effMainsChanged, 0, 1, nullptr, 0.0f);
-    EXPECT_DOUBLE_EQ(fx->samplesPerMs, 96.0);
+    EXPECT_DOUBLE_EQ(fx->detector.samplesPerMs, 96.0);
 }
 
 TEST(Lifecycle, NewInstanceClearsTheSharedLevelForAll) {
@@ -66,13 +66,13 @@ TEST(Lifecycle, ResetEngineRestoresStartValuesButKeepsNotesAndPrograms) {
     for (int f = 0; f < kNumProgramFields; ++f) before[f] = fx->programsArray()[0].value[f];
 
     fx->resetEngine();
-    EXPECT_EQ(fx->inputGain, 5.0f);
-    EXPECT_EQ(fx->ssGain, 12.0f);
-    EXPECT_TRUE(fx->calInput);
-    EXPECT_EQ(fx->hitNote, 40);
-    EXPECT_EQ(fx->ssNote, 37);
-    EXPECT_EQ(fx->noiseReject, 3.0f);
-    EXPECT_TRUE(fx->debug);
+    EXPECT_EQ(fx->detector.inputGain, 5.0f);
+    EXPECT_EQ(fx->detector.ssGain, 12.0f);
+    EXPECT_TRUE(fx->detector.calInput);
+    EXPECT_EQ(fx->detector.hitNote, 40);
+    EXPECT_EQ(fx->detector.ssNote, 37);
+    EXPECT_EQ(fx->detector.noiseReject, 3.0f);
+    EXPECT_TRUE(fx->detector.debug);
     for (int f = 0; f < kNumProgramFields; ++f) EXPECT_EQ(fx->programsArray()[0].value[f], before[f]) << f;
 }
 
@@ -80,10 +80,10 @@ TEST(Lifecycle, ConstructionAppliesProgramZero) {
     FakeHost host;
     auto fx = host.makeEffect(false);
     // Program 0 holds the defaults; applying it starts Auto Input, which the host hears.
-    EXPECT_EQ(fx->inputGain, 5.0f);
-    EXPECT_TRUE(fx->calInput);
-    EXPECT_FLOAT_EQ(fx->calPeak, 0.2f);
-    EXPECT_FLOAT_EQ(fx->ssCalPeak, 1.0f / 12.0f);
+    EXPECT_EQ(fx->detector.inputGain, 5.0f);
+    EXPECT_TRUE(fx->detector.calInput);
+    EXPECT_FLOAT_EQ(fx->detector.calPeak, 0.2f);
+    EXPECT_FLOAT_EQ(fx->detector.ssCalPeak, 1.0f / 12.0f);
     const auto autos = host.automation();
     const std::vector<std::pair<VstInt32, float>> expected = {
         {kNoiseReject, 0.0f}, {kShortSS, 0.0f}, {kLongSS, 0.0f}, {kCyclesToScan, 0.0f},
@@ -94,12 +94,12 @@ TEST(Lifecycle, ConstructionAppliesProgramZero) {
 TEST(Lifecycle, SuspendKeepsEveryLearnedValue) {
     FakeHost host;
     auto fx = host.makeEffect();
-    fx->strokeActive = true;
-    fx->halfCyclePeaks[3] = 0.25f;
-    fx->thresh = 0.01f;
+    fx->detector.strokeActive = true;
+    fx->detector.halfCyclePeaks[3] = 0.25f;
+    fx->detector.thresh = 0.01f;
     fx->dispatcher(effMainsChanged, 0, 0, nullptr, 0.0f);
     fx->dispatcher(effMainsChanged, 0, 1, nullptr, 0.0f);
-    EXPECT_TRUE(fx->strokeActive);
-    EXPECT_EQ(fx->halfCyclePeaks[3], 0.25f);
-    EXPECT_EQ(fx->thresh, 0.01f);
+    EXPECT_TRUE(fx->detector.strokeActive);
+    EXPECT_EQ(fx->detector.halfCyclePeaks[3], 0.25f);
+    EXPECT_EQ(fx->detector.thresh, 0.01f);
 }

@@ -14,19 +14,19 @@ struct Params : ::testing::Test {
 TEST_F(Params, SwitchAtExactlyHalfIsOff) {
     struct Case {
         VstInt32 index;
-        Relaxed<bool> AGain::*field;
+        Relaxed<bool> Detector::*field;
     };
-    for (Case c : {Case{kFlipPhase1, &AGain::flipPhase}, Case{kSwap, &AGain::swapInputs},
-                   Case{kHitOn, &AGain::hitOn}, Case{kSsOn, &AGain::ssOn}, Case{kDebug, &AGain::debug}}) {
+    for (Case c : {Case{kFlipPhase1, &Detector::flipPhase}, Case{kSwap, &Detector::swapInputs},
+                   Case{kHitOn, &Detector::hitOn}, Case{kSsOn, &Detector::ssOn}, Case{kDebug, &Detector::debug}}) {
         fx->setParameter(c.index, 0.5f);
-        EXPECT_FALSE((*fx).*(c.field)) << c.index;
+        EXPECT_FALSE((fx->detector).*(c.field)) << c.index;
         EXPECT_EQ(fx->getParameter(c.index), 0.0f);
         fx->setParameter(c.index, 0.50001f);
-        EXPECT_TRUE((*fx).*(c.field)) << c.index;
+        EXPECT_TRUE((fx->detector).*(c.field)) << c.index;
         EXPECT_EQ(fx->getParameter(c.index), 1.0f);
     }
     fx->setParameter(kCalInput, 0.5f);
-    EXPECT_FALSE(fx->calInput);
+    EXPECT_FALSE(fx->detector.calInput);
 }
 
 TEST_F(Params, ValueMappingsAndReadBack) {
@@ -48,14 +48,14 @@ TEST_F(Params, ValueMappingsAndReadBack) {
         EXPECT_FLOAT_EQ(fx->getParameter(c.index), c.readBack) << c.index << " " << c.value;
     }
     fx->setParameter(kHitMax, 0.5f);
-    EXPECT_EQ(fx->hitMax, 64);
+    EXPECT_EQ(fx->detector.hitMax, 64);
     fx->setParameter(kCyclesToScan, 0.06f);
-    EXPECT_EQ(fx->cyclesToScan, 2);
+    EXPECT_EQ(fx->detector.cyclesToScan, 2);
     fx->setParameter(kCyclesToScan, 0.07f);
-    EXPECT_EQ(fx->cyclesToScan, 3);
+    EXPECT_EQ(fx->detector.cyclesToScan, 3);
     fx->setParameter(kGain1, 0.5f);
-    EXPECT_EQ(fx->inputGain, 3.0f);
-    EXPECT_FLOAT_EQ(fx->calPeak, 1.0f / 3.0f);
+    EXPECT_EQ(fx->detector.inputGain, 3.0f);
+    EXPECT_FLOAT_EQ(fx->detector.calPeak, 1.0f / 3.0f);
 }
 
 TEST_F(Params, IndexOutsideTheTableIsIgnored) {
@@ -80,21 +80,21 @@ TEST_F(Params, EveryStoredChangeLandsInTheCurrentProgram) {
 
 TEST_F(Params, HitPartnersMoveAndTheHostHearsIt) {
     fx->setParameter(kHitMax, 99.0f / 126.0f);
-    ASSERT_EQ(fx->hitMax, 100);
+    ASSERT_EQ(fx->detector.hitMax, 100);
     host.clear();
     fx->setParameter(kHitMin, 1.0f);
-    EXPECT_EQ(fx->hitMin, 127);
-    EXPECT_EQ(fx->hitMax, 127);
+    EXPECT_EQ(fx->detector.hitMin, 127);
+    EXPECT_EQ(fx->detector.hitMax, 127);
     EXPECT_EQ(host.automation(), (std::vector<std::pair<VstInt32, float>>{{kHitMax, 1.0f}}));
     EXPECT_EQ(fx->currentProgram().value[pfHitMax], 1.0f);
 
     fx->setParameter(kHitMin, 39.0f / 126.0f);
     fx->setParameter(kHitMax, 1.0f);
-    ASSERT_EQ(fx->hitMin, 40);
+    ASSERT_EQ(fx->detector.hitMin, 40);
     host.clear();
     fx->setParameter(kHitMax, 0.0f);
-    EXPECT_EQ(fx->hitMin, 1);
-    EXPECT_EQ(fx->hitMax, 1);
+    EXPECT_EQ(fx->detector.hitMin, 1);
+    EXPECT_EQ(fx->detector.hitMax, 1);
     EXPECT_EQ(host.automation(), (std::vector<std::pair<VstInt32, float>>{{kHitMin, 0.0f}}));
 }
 
@@ -103,12 +103,12 @@ TEST_F(Params, SideStickPartnersMoveWithoutTellingTheHost) {
     host.clear();
     fx->setParameter(kSsMin, 0.75f);
     EXPECT_TRUE(host.automation().empty());
-    EXPECT_EQ(fx->ssMax, fx->ssMin);
+    EXPECT_EQ(fx->detector.ssMax, fx->detector.ssMin);
     EXPECT_EQ(fx->getParameter(kSsMax), fx->getParameter(kSsMin));
     EXPECT_EQ(fx->currentProgram().value[pfSsMax], fx->getParameter(kSsMin));
 
     fx->setParameter(kSsMax, 0.0f);
-    EXPECT_EQ(fx->ssMin, 1);
+    EXPECT_EQ(fx->detector.ssMin, 1);
     EXPECT_TRUE(host.automation().empty());
 }
 
@@ -134,12 +134,12 @@ TEST_F(Params, AutoInputStartRewritesTheCurrentProgram) {
     fx->setParameter(kGain1, 0.3f);
     fx->setParameter(kSsScaler, 0.4f);
     fx->setParameter(kThresh, 0.02f);
-    fx->armed = true;
+    fx->detector.armed = true;
     host.clear();
 
     fx->setParameter(kCalInput, 0.9f);
-    EXPECT_TRUE(fx->calInput);
-    EXPECT_FALSE(fx->armed);
+    EXPECT_TRUE(fx->detector.calInput);
+    EXPECT_FALSE(fx->detector.armed);
     EXPECT_EQ(p.value[pfNoiseReject], 0.0f);
     EXPECT_EQ(p.value[pfShortSS], 0.0f);
     EXPECT_EQ(p.value[pfLongSS], 0.0f);
@@ -149,9 +149,9 @@ TEST_F(Params, AutoInputStartRewritesTheCurrentProgram) {
     EXPECT_EQ(p.value[pfSsScaler], 1.0f);
     EXPECT_EQ(p.value[pfCalInput], 0.9f);
     EXPECT_EQ(p.value[pfThresh], 0.02f);  // the threshold is not touched
-    EXPECT_EQ(fx->inputGain, 5.0f);
-    EXPECT_EQ(fx->ssGain, 12.0f);
-    EXPECT_EQ(fx->cyclesToScan, 2);
+    EXPECT_EQ(fx->detector.inputGain, 5.0f);
+    EXPECT_EQ(fx->detector.ssGain, 12.0f);
+    EXPECT_EQ(fx->detector.cyclesToScan, 2);
     const std::vector<std::pair<VstInt32, float>> expected = {
         {kNoiseReject, 0.0f}, {kShortSS, 0.0f}, {kLongSS, 0.0f}, {kCyclesToScan, 0.0f},
         {kHitDecay, 0.02f},   {kGain1, 1.0f},   {kSsScaler, 1.0f}};

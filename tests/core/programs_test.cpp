@@ -51,9 +51,9 @@ TEST_F(Programs, HandSetGainKeepsAutoInputOff) {
     p.value[pfGain1] = 0.8f;
     p.value[pfCalInput] = 1.0f;
     fx->setProgram(2);
-    EXPECT_FALSE(fx->calInput);
+    EXPECT_FALSE(fx->detector.calInput);
     EXPECT_EQ(p.value[pfCalInput], 0.0f);
-    EXPECT_FLOAT_EQ(fx->inputGain, 4.2f);
+    EXPECT_FLOAT_EQ(fx->detector.inputGain, 4.2f);
 }
 
 TEST_F(Programs, DefaultProgramStartsAutoInputAndResetsLearnedFields) {
@@ -73,7 +73,7 @@ TEST_F(Programs, DefaultProgramStartsAutoInputAndResetsLearnedFields) {
     EXPECT_EQ(p.value[pfHitDecay], 0.02f);
     EXPECT_EQ(p.value[pfGain1], 1.0f);
     EXPECT_EQ(p.value[pfSsScaler], 1.0f);
-    EXPECT_EQ(fx->cyclesToScan, 2);
+    EXPECT_EQ(fx->detector.cyclesToScan, 2);
     EXPECT_EQ(host.automation().size(), 7u);
 }
 
@@ -83,8 +83,8 @@ TEST_F(Programs, MinAboveMaxMovesTheStoredMaxBeforeItIsApplied) {
     p.value[pfHitMax] = 0.2f;
     fx->setParameter(kHitMax, 0.0f);  // the engine's maximum is low when program 1 is applied
     fx->setProgram(1);
-    EXPECT_EQ(fx->hitMin, 102);
-    EXPECT_EQ(fx->hitMax, 102);
+    EXPECT_EQ(fx->detector.hitMin, 102);
+    EXPECT_EQ(fx->detector.hitMax, 102);
     EXPECT_FLOAT_EQ(p.value[pfHitMax], 101.0f / 126.0f);
 }
 
@@ -93,12 +93,12 @@ TEST_F(Programs, MaxBelowMinLowersTheMinimumWhenTheEngineMaxWasHigh) {
     p.value[pfHitMin] = 0.8f;
     p.value[pfHitMax] = 0.2f;
     fx->setProgram(1);  // min 102 fits under the engine's 127; then max 26 pulls min down
-    EXPECT_EQ(fx->hitMin, 26);
-    EXPECT_EQ(fx->hitMax, 26);
+    EXPECT_EQ(fx->detector.hitMin, 26);
+    EXPECT_EQ(fx->detector.hitMax, 26);
 }
 
 TEST_F(Programs, DebugAndRequestsAreNotPartOfPrograms) {
     fx->setParameter(kDebug, 1.0f);
     fx->setProgram(7);
-    EXPECT_TRUE(fx->debug);
+    EXPECT_TRUE(fx->detector.debug);
 }

@@ -8,7 +8,7 @@
 #include <random>
 #include <vector>
 
-#include "core/time_limits.h"
+#include "engine/time_limits.h"
 
 namespace {
 

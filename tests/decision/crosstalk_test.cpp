@@ -7,7 +7,7 @@
 
 namespace {
 
-int queuedNotes(const AGain& fx) { return fx.eventCount / 2; }
+int queuedNotes(const AGain& fx) { return fx.detector.eventCount / 2; }
 
 }  // namespace
 
@@ -15,63 +15,61 @@ TEST(Crosstalk, HitOfOneInstanceGatesTheOther) {
     FakeHost host;
     auto a = host.makeEffect();
     auto b = host.makeEffect();
-    a->sendHitThroughGate(0.5f, 100);
+    a->detector.sendHitThroughGate(0.5f, 100);
     EXPECT_EQ(queuedNotes(*a), 1);
-    EXPECT_TRUE(a->ownNoteSent);
+    EXPECT_TRUE(a->detector.ownNoteSent);
     EXPECT_EQ(loadSharedNoteLevel(), 1);
 
     host.process(*b, nullptr, nullptr, 1);
-    EXPECT_TRUE(b->crosstalkGate);
+    EXPECT_TRUE(b->detector.crosstalkGate);
     host.process(*a, nullptr, nullptr, 1);
-    EXPECT_FALSE(a->crosstalkGate);
+    EXPECT_FALSE(a->detector.crosstalkGate);
 
     struct Case {
         float level;
         bool sent;
     } cases[] = {{0.05f, false}, {0.1f, false}, {0.11f, true}};
     for (const auto& c : cases) {
-        b->eventCount = 0;
-        b->sendHitThroughGate(c.level, 90);
+        b->detector.eventCount = 0;
+        b->detector.sendHitThroughGate(c.level, 90);
         EXPECT_EQ(queuedNotes(*b), c.sent ? 1 : 0) << c.level;
-        EXPECT_FALSE(b->ownNoteSent);  // gated notes change no shared state
+        EXPECT_FALSE(b->detector.ownNoteSent);  // gated notes change no shared state
         EXPECT_EQ(loadSharedNoteLevel(), 1);
     }
-    b->eventCount = 0;
+    b->detector.eventCount = 0;
 }
 
 TEST(Crosstalk, GatedSideStickMeasuresAgainstTheRecordedLevel) {
     FakeHost host;
     auto a = host.makeEffect();
     auto b = host.makeEffect();
-    a->sendSideStickThroughGate(0.5f, 100);
+    a->detector.sendSideStickThroughGate(0.5f, 100);
     EXPECT_EQ(loadSharedNoteLevel(), 63);  // trunc(0.5 * 127)
-    EXPECT_EQ(a->noteOwnerTag, 2);
-    EXPECT_TRUE(a->ownNoteSent);
+    EXPECT_TRUE(a->detector.ownNoteSent);
     host.process(*b, nullptr, nullptr, 1);
-    ASSERT_TRUE(b->crosstalkGate);
+    ASSERT_TRUE(b->detector.crosstalkGate);
 
-    b->ssCalPeak = 0.5f;  // normalised level = raw / 0.5
+    b->detector.ssCalPeak = 0.5f;  // normalised level = raw / 0.5
     struct Case {
         float raw;
         bool sent;
     } cases[] = {{0.0248f, false}, {0.0249f, true}, {0.2f, true}};  // 63 * 0.1 / 127 = 0.0496
     for (const auto& c : cases) {
-        b->eventCount = 0;
-        b->sendSideStickThroughGate(c.raw, 50);
+        b->detector.eventCount = 0;
+        b->detector.sendSideStickThroughGate(c.raw, 50);
         EXPECT_EQ(queuedNotes(*b), c.sent ? 1 : 0) << c.raw;
         EXPECT_EQ(loadSharedNoteLevel(), 63);
-        EXPECT_EQ(b->noteOwnerTag, 0);
     }
-    b->eventCount = 0;
+    b->detector.eventCount = 0;
 
     // After a hit the recorded level is 1: side-sticks above 0.1 / 127 pass.
     storeSharedNoteLevel(1);
-    b->ssCalPeak = 1.0f;
-    b->sendSideStickThroughGate(0.0007f, 50);
+    b->detector.ssCalPeak = 1.0f;
+    b->detector.sendSideStickThroughGate(0.0007f, 50);
     EXPECT_EQ(queuedNotes(*b), 0);
-    b->sendSideStickThroughGate(0.0008f, 50);
+    b->detector.sendSideStickThroughGate(0.0008f, 50);
     EXPECT_EQ(queuedNotes(*b), 1);
-    b->eventCount = 0;
+    b->detector.eventCount = 0;
 }
 
 TEST(Crosstalk, WindowClosesExactly80MsOfQuietAfterTheDecision) {
@@ -79,20 +77,20 @@ TEST(Crosstalk, WindowClosesExactly80MsOfQuietAfterTheDecision) {
     auto a = makeEditedEffect(host);
     auto b = host.makeEffect();
     // The decision: the stroke just ended, its counters restart.
-    a->samplesSinceStroke = 0;
-    a->sendHitThroughGate(0.5f, 100);
+    a->detector.samplesSinceStroke = 0;
+    a->detector.sendHitThroughGate(0.5f, 100);
     host.process(*a, nullptr, nullptr, 3519);
     host.process(*b, nullptr, nullptr, 1);
     EXPECT_EQ(loadSharedNoteLevel(), 1);
-    EXPECT_TRUE(b->crosstalkGate);
+    EXPECT_TRUE(b->detector.crosstalkGate);
     EXPECT_TRUE(a->recorder->of(kGuiRst).empty());
 
     host.process(*a, nullptr, nullptr, 1);  // samplesSinceStroke reaches 3520
     EXPECT_EQ(loadSharedNoteLevel(), 0);
-    EXPECT_FALSE(a->ownNoteSent);
+    EXPECT_FALSE(a->detector.ownNoteSent);
     EXPECT_EQ(a->recorder->of(kGuiRst).size(), 1u);
     host.process(*b, nullptr, nullptr, 1);
-    EXPECT_FALSE(b->crosstalkGate);
+    EXPECT_FALSE(b->detector.crosstalkGate);
 }
 
 TEST(Crosstalk, LimitIsTheWholeMillisecondsTimesEighty) {
@@ -104,8 +102,8 @@ TEST(Crosstalk, LimitIsTheWholeMillisecondsTimesEighty) {
         FakeHost host;
         host.sampleRateAnswer = c.rate;
         auto a = host.makeEffect();
-        a->samplesSinceStroke = 0;
-        a->sendHitThroughGate(0.5f, 100);
+        a->detector.samplesSinceStroke = 0;
+        a->detector.sendHitThroughGate(0.5f, 100);
         host.process(*a, nullptr, nullptr, c.limit - 1);
         EXPECT_EQ(loadSharedNoteLevel(), 1) << c.rate;
         host.process(*a, nullptr, nullptr, 1);
@@ -117,39 +115,39 @@ TEST(Crosstalk, NewInstanceClearsTheLevelForAll) {
     FakeHost host;
     auto a = host.makeEffect();
     auto b = host.makeEffect();
-    a->sendHitThroughGate(0.5f, 100);
+    a->detector.sendHitThroughGate(0.5f, 100);
     host.process(*b, nullptr, nullptr, 1);
-    ASSERT_TRUE(b->crosstalkGate);
+    ASSERT_TRUE(b->detector.crosstalkGate);
     auto c = host.makeEffect();
     EXPECT_EQ(loadSharedNoteLevel(), 0);
     host.process(*b, nullptr, nullptr, 1);
-    EXPECT_FALSE(b->crosstalkGate);
+    EXPECT_FALSE(b->detector.crosstalkGate);
 }
 
 TEST(Crosstalk, GateKeepsItsValueWhileOwnNoteStandsWithoutLevel) {
     FakeHost host;
     auto a = host.makeEffect();
     for (bool before : {false, true}) {
-        a->samplesSinceStroke = 0;
-        a->crosstalkGate = before;
-        a->ownNoteSent = true;
+        a->detector.samplesSinceStroke = 0;
+        a->detector.crosstalkGate = before;
+        a->detector.ownNoteSent = true;
         storeSharedNoteLevel(0);
         host.process(*a, nullptr, nullptr, 1);
-        EXPECT_EQ(a->crosstalkGate, before);
+        EXPECT_EQ(a->detector.crosstalkGate, before);
     }
-    a->ownNoteSent = false;
-    a->crosstalkGate = true;
+    a->detector.ownNoteSent = false;
+    a->detector.crosstalkGate = true;
     host.process(*a, nullptr, nullptr, 1);
-    EXPECT_FALSE(a->crosstalkGate);
+    EXPECT_FALSE(a->detector.crosstalkGate);
 }
 
 TEST(Crosstalk, HitOfLevelZeroDoesNotOwnTheWindow) {
     FakeHost host;
     auto a = host.makeEffect();
-    a->sendHitThroughGate(0.0f, 1);
-    EXPECT_FALSE(a->ownNoteSent);
+    a->detector.sendHitThroughGate(0.0f, 1);
+    EXPECT_FALSE(a->detector.ownNoteSent);
     EXPECT_EQ(loadSharedNoteLevel(), 1);
     host.process(*a, nullptr, nullptr, 1);
-    EXPECT_TRUE(a->crosstalkGate);  // gated by its own level-0 hit
-    a->eventCount = 0;
+    EXPECT_TRUE(a->detector.crosstalkGate);  // gated by its own level-0 hit
+    a->detector.eventCount = 0;
 }

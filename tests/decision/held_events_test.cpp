@@ -48,7 +48,7 @@ TEST(HeldEvents, EveryEventInsideItsBlockAndNoteOffsFiftyMsLater) {
         FakeHost host;
         auto fx = makeEditedEffect(host);
         int notes = 0;
-        fx->recorder->onMeterRise = [&](float) { fx->queueNote(40 + notes++ % 40, 100); };
+        fx->recorder->onMeterRise = [&](float) { fx->detector.queueNote(40 + notes++ % 40, 100); };
         runInBlocks(host, *fx, signal, sizes);
 
         std::map<int, int64_t> onTime;
@@ -80,8 +80,8 @@ TEST(HeldEvents, HandedOverInTheBlockThatContainsTheirTime) {
     auto fx = host.makeEffect();
     host.process(*fx, nullptr, nullptr, 1000);
     // A note-on on the last position of a 1000-sample block lies one past its end.
-    fx->blockPos = 1000;
-    fx->queueNote(38, 90);
+    fx->detector.blockPos = 1000;
+    fx->detector.queueNote(38, 90);
     fx->sendQueuedEvents();
     EXPECT_EQ(host.sendCalls, 0);
 
@@ -102,7 +102,7 @@ TEST(HeldEvents, DueEventsGoOutInTheCallOfTheirOwnTime) {
     auto fx = makeEditedEffect(host);
     std::vector<float> signal(4096, 0.0f);
     signal[100] = 0.001f;
-    fx->recorder->onMeterRise = [&](float) { fx->queueNote(38, 100); };
+    fx->recorder->onMeterRise = [&](float) { fx->detector.queueNote(38, 100); };
     host.process(*fx, signal.data(), nullptr, 2048);  // note-off due at 2305
     // MIDI thru for the next block, earlier than the due note-off.
     VstMidiEvent cc{kVstMidiType, 32, 5, 0, 0, 0, {char(0xB0), 7, 100, 0}, 0, 0, 0, 0};
@@ -121,7 +121,7 @@ TEST(HeldEvents, DueEventsGoOutInTheCallOfTheirOwnTime) {
 TEST(HeldEvents, SuspendSendsThemAtTheNextBlock) {
     FakeHost host;
     auto fx = host.makeEffect();
-    fx->queueNote(38, 90);
+    fx->detector.queueNote(38, 90);
     host.process(*fx, nullptr, nullptr, 64);  // note-off held for 2205
     fx->dispatcher(effMainsChanged, 0, 0, nullptr, 0.0f);
     fx->dispatcher(effMainsChanged, 0, 1, nullptr, 0.0f);
@@ -138,8 +138,8 @@ TEST(HeldEvents, ResetReleasesThoseHeldBeforeItOnly) {
     auto fx = makeEditedEffect(host);
     int rises = 0;
     fx->recorder->onMeterRise = [&](float) {
-        if (rises++ == 0) fx->queueNote(38, 90);
-        else fx->queueNote(40, 90);
+        if (rises++ == 0) fx->detector.queueNote(38, 90);
+        else fx->detector.queueNote(40, 90);
     };
     std::vector<float> signal(8192, 0.0f);
     signal[10] = 0.001f;   // note 38 in the first block
@@ -168,7 +168,7 @@ TEST(HeldEvents, ResetInsideABlockKeepsEventTimesFromTheBlockStart) {
     int rises = 0;
     fx->recorder->onMeterRise = [&](float) {
         if (rises++ == 0) fx->setParameter(kReset, 1.0f);  // served in this very sample
-        else fx->queueNote(38, 90);
+        else fx->detector.queueNote(38, 90);
     };
     std::vector<float> signal(512, 0.0f);
     signal[5] = 0.001f;
@@ -187,7 +187,7 @@ TEST(HeldEvents, FullStoreSendsEarlyInsteadOfLosing) {
     int queued = 0;
     // Far more note-offs than the store holds, queued block after block.
     for (int block = 0; block < 200 && queued < PendingEvents::kCapacity + 100; ++block) {
-        for (int k = 0; k < 14; ++k, ++queued) fx->queueDiagnostic(1, 50, 0);
+        for (int k = 0; k < 14; ++k, ++queued) fx->detector.queueDiagnostic(1, 50, 0);
         host.process(*fx, nullptr, nullptr, 1);
     }
     host.process(*fx, nullptr, nullptr, 8192);

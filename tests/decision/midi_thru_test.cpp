@@ -41,7 +41,7 @@ TEST(MidiThru, PassedEventsComeBackWithTheirOwnTimesEachInTheCallOfItsTime) {
     auto fx = host.makeEffect();
     EventList in({midi(0x90, 60, 100, 0), midi(0xB0, 7, 90, 17), midi(0x80, 60, 0, 63)});
     EXPECT_EQ(fx->dispatcher(effProcessEvents, 0, 0, in.list, 0.0f), 1);
-    EXPECT_EQ(fx->eventCount, 3);
+    EXPECT_EQ(fx->detector.eventCount, 3);
     EXPECT_EQ(host.sendCalls, 0);
     host.process(*fx, nullptr, nullptr, 64);
     ASSERT_EQ(host.sendCalls, 3);
@@ -67,15 +67,15 @@ TEST(MidiThru, OnlyMidiEventsPassAndTheQueueLimitHolds) {
         int after;
     } cases[] = {{0, 1}, {28, 29}, {29, 29}};
     for (const auto& c : cases) {
-        fx->eventCount = c.queued;
+        fx->detector.eventCount = c.queued;
         EventList in({sysex, midi(0xB0, 1, 2)});
         fx->processEvents(in.list);
-        EXPECT_EQ(fx->eventCount, c.after) << c.queued;
+        EXPECT_EQ(fx->detector.eventCount, c.after) << c.queued;
     }
-    fx->eventCount = 0;
+    fx->detector.eventCount = 0;
     EventList onlySysex({sysex});
     fx->processEvents(onlySysex.list);
-    EXPECT_EQ(fx->eventCount, 0);
+    EXPECT_EQ(fx->detector.eventCount, 0);
     EventList empty({});
     EXPECT_EQ(fx->processEvents(empty.list), 1);
 }
@@ -89,16 +89,16 @@ TEST(MidiThru, WeakNoteIsTakenForCrosstalk) {
         int levelAfter;
     } cases[] = {{5, false, 100}, {9, false, 100}, {10, true, 10}, {120, true, 120}};
     for (const auto& c : cases) {
-        fx->eventCount = 0;
-        fx->thruNoteActive = false;
+        fx->detector.eventCount = 0;
+        fx->detector.thruNoteActive = false;
         storeSharedNoteLevel(100);
         EventList in({midi(0x91, 38, c.velocity)});
         fx->processEvents(in.list);
-        EXPECT_EQ(fx->eventCount, c.passes ? 1 : 0) << c.velocity;
+        EXPECT_EQ(fx->detector.eventCount, c.passes ? 1 : 0) << c.velocity;
         EXPECT_EQ(loadSharedNoteLevel(), c.levelAfter) << c.velocity;
-        EXPECT_EQ(fx->thruNoteActive, c.passes);
+        EXPECT_EQ(fx->detector.thruNoteActive, c.passes);
     }
-    fx->eventCount = 0;
+    fx->detector.eventCount = 0;
 }
 
 TEST(MidiThru, ControlChangeAlwaysPassesAndLeavesTheLevel) {
@@ -107,10 +107,10 @@ TEST(MidiThru, ControlChangeAlwaysPassesAndLeavesTheLevel) {
     storeSharedNoteLevel(127);
     EventList in({midi(0xB0, 64, 0), midi(0xE0, 0, 1), midi(0xA0, 38, 1)});
     fx->processEvents(in.list);
-    EXPECT_EQ(fx->eventCount, 3);
+    EXPECT_EQ(fx->detector.eventCount, 3);
     EXPECT_EQ(loadSharedNoteLevel(), 127);
-    EXPECT_FALSE(fx->thruNoteActive);
-    fx->eventCount = 0;
+    EXPECT_FALSE(fx->detector.thruNoteActive);
+    fx->detector.eventCount = 0;
 }
 
 TEST(MidiThru, OnePassedNoteOpensTheWayForOthersFor80Ms) {
@@ -121,20 +121,20 @@ TEST(MidiThru, OnePassedNoteOpensTheWayForOthersFor80Ms) {
     EventList in({midi(0x90, 38, 120), midi(0x90, 40, 3), midi(0x80, 38, 0)});
     storeSharedNoteLevel(100);
     fx->processEvents(in.list);
-    EXPECT_EQ(fx->eventCount, 3);
+    EXPECT_EQ(fx->detector.eventCount, 3);
     EXPECT_EQ(loadSharedNoteLevel(), 0);  // a passed note-off records its velocity byte
     host.process(*fx, nullptr, nullptr, 64);
 
     // The window: 3520 samples after the last passed note event, the level clears
     // (this instance's own stroke window is long closed).
-    fx->samplesSinceStroke = 10000;
+    fx->detector.samplesSinceStroke = 10000;
     EventList next({midi(0x90, 38, 50)});
     fx->processEvents(next.list);
     EXPECT_EQ(loadSharedNoteLevel(), 50);
     host.process(*fx, nullptr, nullptr, 3520);
     EXPECT_EQ(loadSharedNoteLevel(), 50);
-    EXPECT_TRUE(fx->thruNoteActive);
+    EXPECT_TRUE(fx->detector.thruNoteActive);
     host.process(*fx, nullptr, nullptr, 1);
     EXPECT_EQ(loadSharedNoteLevel(), 0);
-    EXPECT_FALSE(fx->thruNoteActive);
+    EXPECT_FALSE(fx->detector.thruNoteActive);
 }

@@ -23,14 +23,14 @@ protected:
     std::unique_ptr<AGain> fx = host.makeEffect();
 
     bool run(const OnsetCase& c, float s) {
-        fx->inputGain = 1.0f;
-        fx->noiseFloor = 0.003f;
-        fx->thresh = 0.0f;
-        fx->lastNoteLevel = c.lastNoteLevel;
-        fx->decayCoeff = c.decayCoeff;
-        fx->calInput = c.autoInput;
-        fx->samplesSinceNote = c.samplesSinceNote;
-        return fx->onsetQualifies(s);
+        fx->detector.inputGain = 1.0f;
+        fx->detector.noiseFloor = 0.003f;
+        fx->detector.thresh = 0.0f;
+        fx->detector.lastNoteLevel = c.lastNoteLevel;
+        fx->detector.decayCoeff = c.decayCoeff;
+        fx->detector.calInput = c.autoInput;
+        fx->detector.samplesSinceNote = c.samplesSinceNote;
+        return fx->detector.onsetQualifies(s);
     }
 };
 
@@ -66,9 +66,9 @@ TEST_F(OnsetQualifies, WorkedExampleAndEdges) {
 TEST_F(OnsetQualifies, ChangesNoState) {
     OnsetCase c{"", 0.5f, -0.02f, false, 1103, 0.32f, true};
     run(c, 0.32f);
-    EXPECT_EQ(fx->samplesSinceNote, 1103);
-    EXPECT_FLOAT_EQ(fx->lastNoteLevel, 0.5f);
-    EXPECT_FALSE(fx->strokeActive);
+    EXPECT_EQ(fx->detector.samplesSinceNote, 1103);
+    EXPECT_FLOAT_EQ(fx->detector.lastNoteLevel, 0.5f);
+    EXPECT_FALSE(fx->detector.strokeActive);
 }
 
 // The rule written out with powf at every sample, against the plug-in's test
@@ -91,29 +91,29 @@ TEST_F(OnsetQualifies, MatchesTheLiteralRuleEverywhere) {
     for (int trial = 0; trial < 40000; ++trial) {
         const float last = trial % 11 == 0 ? 0.0f : 2.0f * unit(rng) * unit(rng);
         const float coeff = trial % 29 == 0 ? 0.01f * unit(rng) : -0.12f * unit(rng);
-        fx->lastNoteLevel = last;
-        fx->decayCoeff = coeff;
-        fx->calInput = trial % 2 == 0;
-        fx->inputGain = 1.0f + 4.0f * unit(rng);
-        fx->thresh = 0.01f * unit(rng);
-        fx->noiseFloor = static_cast<float>(0.003 / static_cast<double>(fx->inputGain));
-        fx->samplesSinceNote = static_cast<int32_t>(unit(rng) * (trial % 3 == 0 ? 4000.0f : 300000.0f));
+        fx->detector.lastNoteLevel = last;
+        fx->detector.decayCoeff = coeff;
+        fx->detector.calInput = trial % 2 == 0;
+        fx->detector.inputGain = 1.0f + 4.0f * unit(rng);
+        fx->detector.thresh = 0.01f * unit(rng);
+        fx->detector.noiseFloor = static_cast<float>(0.003 / static_cast<double>(fx->detector.inputGain));
+        fx->detector.samplesSinceNote = static_cast<int32_t>(unit(rng) * (trial % 3 == 0 ? 4000.0f : 300000.0f));
         const float t =
-            static_cast<float>(static_cast<double>(static_cast<float>(fx->samplesSinceNote)) / fx->samplesPerMs);
-        const float floorLevel = fx->thresh * fx->inputGain;
-        const float env = ::powf(2.71828f, t * coeff) * last + floorLevel + fx->noiseFloor;
-        const float margin = fx->calInput ? 0.05f : 0.015f;
+            static_cast<float>(static_cast<double>(static_cast<float>(fx->detector.samplesSinceNote)) / fx->detector.samplesPerMs);
+        const float floorLevel = fx->detector.thresh * fx->detector.inputGain;
+        const float env = ::powf(2.71828f, t * coeff) * last + floorLevel + fx->detector.noiseFloor;
+        const float margin = fx->detector.calInput ? 0.05f : 0.015f;
         float a = 0.0f;
         switch (trial % 5) {
             case 0: a = env; break;
             case 1: a = std::nextafter(env, 10.0f); break;
-            case 2: a = env + margin - floorLevel - fx->noiseFloor; break;
-            case 3: a = std::nextafter(env + margin - floorLevel - fx->noiseFloor, trial % 2 ? 10.0f : 0.0f); break;
+            case 2: a = env + margin - floorLevel - fx->detector.noiseFloor; break;
+            case 3: a = std::nextafter(env + margin - floorLevel - fx->detector.noiseFloor, trial % 2 ? 10.0f : 0.0f); break;
             default: a = env * (0.9f + 0.2f * unit(rng)) + margin * (unit(rng) - 0.5f); break;
         }
         const float s = trial % 4 == 0 ? -a : a;
-        const bool want = literalOnsetRule(s, last, t, floorLevel, fx->noiseFloor, coeff, fx->calInput);
-        ASSERT_EQ(fx->onsetQualifies(s), want) << "trial " << trial;
+        const bool want = literalOnsetRule(s, last, t, floorLevel, fx->detector.noiseFloor, coeff, fx->detector.calInput);
+        ASSERT_EQ(fx->detector.onsetQualifies(s), want) << "trial " << trial;
         (want ? accepted : rejected)++;
     }
     EXPECT_GT(accepted, 5000);

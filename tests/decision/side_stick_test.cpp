@@ -24,6 +24,7 @@ protected:
         return sentNotes(host);
     }
     float automated(VstInt32 index) {
+        fx->deliverEvents();
         float v = -1.0f;
         for (auto [i, value] : host.automation())
             if (i == index) v = value;
@@ -33,11 +34,11 @@ protected:
 
 TEST_F(SideStick, WindowAt44k) {
     window(5.0f, 8.0f);  // the open interval 4.0 .. 9.6 ms
-    fx->strokeDirection = 1.0f;
-    EXPECT_TRUE(fx->checkSideStick(200));   // 4.535 ms
-    EXPECT_FALSE(fx->checkSideStick(441));  // 10 ms
-    fx->strokeDirection = -1.0f;
-    EXPECT_FALSE(fx->checkSideStick(200));  // negative strokes never are
+    fx->detector.strokeDirection = 1.0f;
+    EXPECT_TRUE(fx->detector.checkSideStick(200));   // 4.535 ms
+    EXPECT_FALSE(fx->detector.checkSideStick(441));  // 10 ms
+    fx->detector.strokeDirection = -1.0f;
+    EXPECT_FALSE(fx->detector.checkSideStick(200));  // negative strokes never are
     const auto notes = flush();
     ASSERT_EQ(notes.size(), 3u);
     EXPECT_EQ(notes[0].note, 18);
@@ -50,18 +51,18 @@ TEST_F(SideStick, WindowAt44k) {
 }
 
 TEST_F(SideStick, WindowEdgesAreOutside) {
-    fx->samplesPerMs = 1.0;  // one sample per millisecond: lengths read as ms
+    fx->detector.samplesPerMs = 1.0;  // one sample per millisecond: lengths read as ms
     window(5.0f, 10.0f);     // 0.8 x 5 = 4, 1.2 x 10 = 12
-    fx->strokeDirection = 0.5f;
+    fx->detector.strokeDirection = 0.5f;
     const std::pair<int32_t, bool> lengths[] = {{3, false}, {4, false}, {5, true}, {11, true}, {12, false}};
-    for (auto [length, inside] : lengths) EXPECT_EQ(fx->checkSideStick(length), inside) << length;
+    for (auto [length, inside] : lengths) EXPECT_EQ(fx->detector.checkSideStick(length), inside) << length;
 }
 
 TEST_F(SideStick, UnlearnedWindowTakesEveryPositiveStroke) {
-    fx->strokeDirection = 0.0f;
-    EXPECT_TRUE(fx->checkSideStick(1000));
-    fx->strokeDirection = -0.1f;
-    EXPECT_FALSE(fx->checkSideStick(1000));
+    fx->detector.strokeDirection = 0.0f;
+    EXPECT_TRUE(fx->detector.checkSideStick(1000));
+    fx->detector.strokeDirection = -0.1f;
+    EXPECT_FALSE(fx->detector.checkSideStick(1000));
     const auto notes = flush();
     ASSERT_EQ(notes.size(), 2u);
     EXPECT_EQ(notes[0].velocity, 100);
@@ -73,41 +74,42 @@ TEST_F(SideStick, CalibrationWidensTheWindowToEveryLobe) {
     fx->setParameter(kCalInput, 1.0f);
     fx->setParameter(kGain1, 0.0f);
     host.clear();
-    fx->strokeDirection = 1.0f;
-    fx->strokePeak = 0.05f;  // too soft to teach the noise-reject ratio
-    fx->peakGrowth = 0.01f;
-    EXPECT_TRUE(fx->checkSideStick(200));
+    fx->detector.strokeDirection = 1.0f;
+    fx->detector.strokePeak = 0.05f;  // too soft to teach the noise-reject ratio
+    fx->detector.peakGrowth = 0.01f;
+    EXPECT_TRUE(fx->detector.checkSideStick(200));
+    fx->deliverEvents();
     const float first = static_cast<float>(200.0f / 44.1);
-    EXPECT_FLOAT_EQ(fx->shortSS, first);
-    EXPECT_FLOAT_EQ(fx->longSS, first);
+    EXPECT_FLOAT_EQ(fx->detector.shortSS, first);
+    EXPECT_FLOAT_EQ(fx->detector.longSS, first);
     ASSERT_GE(host.automation().size(), 2u);
     EXPECT_EQ(host.automation()[0].first, kLongSS);
     EXPECT_EQ(host.automation()[1].first, kShortSS);
-    EXPECT_FLOAT_EQ(fx->noiseReject, 0.0f);
+    EXPECT_FLOAT_EQ(fx->detector.noiseReject, 0.0f);
 
-    EXPECT_TRUE(fx->checkSideStick(100));
-    EXPECT_TRUE(fx->checkSideStick(600));
-    EXPECT_FLOAT_EQ(fx->shortSS, static_cast<float>(100.0f / 44.1));
-    EXPECT_FLOAT_EQ(fx->longSS, static_cast<float>(600.0f / 44.1));
+    EXPECT_TRUE(fx->detector.checkSideStick(100));
+    EXPECT_TRUE(fx->detector.checkSideStick(600));
+    EXPECT_FLOAT_EQ(fx->detector.shortSS, static_cast<float>(100.0f / 44.1));
+    EXPECT_FLOAT_EQ(fx->detector.longSS, static_cast<float>(600.0f / 44.1));
 
     // A stroke above 0.08 teaches the largest activity ratio seen.
-    fx->strokePeak = 0.5f;
-    fx->peakGrowth = 0.1f;
-    fx->checkSideStick(300);
-    EXPECT_NEAR(fx->noiseReject, 0.2f, 1e-6);
-    fx->peakGrowth = 0.05f;  // a smaller ratio does not lower it
-    fx->checkSideStick(300);
-    EXPECT_NEAR(fx->noiseReject, 0.2f, 1e-6);
+    fx->detector.strokePeak = 0.5f;
+    fx->detector.peakGrowth = 0.1f;
+    fx->detector.checkSideStick(300);
+    EXPECT_NEAR(fx->detector.noiseReject, 0.2f, 1e-6);
+    fx->detector.peakGrowth = 0.05f;  // a smaller ratio does not lower it
+    fx->detector.checkSideStick(300);
+    EXPECT_NEAR(fx->detector.noiseReject, 0.2f, 1e-6);
 }
 
 TEST_F(SideStick, GainLearnedFromTheLoudestSideStickDuringCalibration) {
     fx->setParameter(kCalInput, 1.0f);
     fx->setParameter(kGain1, 0.0f);
     host.clear();
-    fx->strokeActive = true;
-    fx->strokePeak = 0.5f;
-    fx->decideNote(0.5f, 200, true);
-    EXPECT_FLOAT_EQ(fx->ssGain, 2.0f);
+    fx->detector.strokeActive = true;
+    fx->detector.strokePeak = 0.5f;
+    fx->detector.decideNote(0.5f, 200, true);
+    EXPECT_FLOAT_EQ(fx->detector.ssGain, 2.0f);
     EXPECT_NEAR(automated(kSsScaler), 1.0f / 11.0f, 1e-7);
     EXPECT_EQ(host.countCalls(audioMasterUpdateDisplay), 1u);
     fx->sendQueuedEvents();
@@ -118,18 +120,18 @@ TEST_F(SideStick, GainLearnedFromTheLoudestSideStickDuringCalibration) {
 
     // A softer one leaves the gain where the loudest put it.
     host.clear();
-    fx->strokePeak = 0.05f;
-    fx->decideNote(0.05f, 200, true);
-    EXPECT_FLOAT_EQ(fx->ssGain, 2.0f);
+    fx->detector.strokePeak = 0.05f;
+    fx->detector.decideNote(0.05f, 200, true);
+    EXPECT_FLOAT_EQ(fx->detector.ssGain, 2.0f);
     EXPECT_EQ(host.countCalls(audioMasterUpdateDisplay), 0u);
 }
 
 TEST_F(SideStick, SoftStrokeDuringCalibrationKeepsFullGain) {
     fx->setParameter(kCalInput, 1.0f);
     fx->setParameter(kGain1, 0.0f);
-    fx->strokePeak = 0.05f;
-    fx->decideNote(0.05f, 200, true);
-    EXPECT_FLOAT_EQ(fx->ssGain, 12.0f);
+    fx->detector.strokePeak = 0.05f;
+    fx->detector.decideNote(0.05f, 200, true);
+    EXPECT_FLOAT_EQ(fx->detector.ssGain, 12.0f);
 }
 
 TEST_F(SideStick, NoiseVetoTurnsACandidateIntoAHit) {
@@ -137,9 +139,9 @@ TEST_F(SideStick, NoiseVetoTurnsACandidateIntoAHit) {
         host.clear();
         fx->setParameter(kSsOn, ssOn ? 1.0f : 0.0f);
         fx->setParameter(kNoiseReject, 0.0001f);  // ratio 0.1
-        fx->strokePeak = 0.4f;
-        fx->peakGrowth = 0.1f;  // 0.1 / 0.4 = 0.25 > 0.15
-        fx->decideNote(0.4f, 90, true);
+        fx->detector.strokePeak = 0.4f;
+        fx->detector.peakGrowth = 0.1f;  // 0.1 / 0.4 = 0.25 > 0.15
+        fx->detector.decideNote(0.4f, 90, true);
         const auto notes = flush();
         const std::vector<int> expected = {10, 4, 7, 38, 11, 17};
         EXPECT_EQ(codes(notes), expected) << "ssOn " << ssOn;
@@ -150,17 +152,17 @@ TEST_F(SideStick, NoiseVetoTurnsACandidateIntoAHit) {
     // Within the calibration ratio the candidate stays a side-stick.
     host.clear();
     fx->setParameter(kSsOn, 1.0f);
-    fx->peakGrowth = 0.05f;  // 0.125 < 0.15
-    fx->strokePeak = 0.4f;
-    fx->decideNote(0.4f, 90, true);
+    fx->detector.peakGrowth = 0.05f;  // 0.125 < 0.15
+    fx->detector.strokePeak = 0.4f;
+    fx->detector.decideNote(0.4f, 90, true);
     const std::vector<int> expected = {10, 4, 37, 11, 17};
     EXPECT_EQ(codes(flush()), expected);
 }
 
 TEST_F(SideStick, DecisionDataBytes) {
-    fx->strokePeak = 0.015f;
-    fx->peakGrowth = 0.0078125f;  // 1/128: exact in float
-    fx->decideNote(0.015f, 300, false);
+    fx->detector.strokePeak = 0.015f;
+    fx->detector.peakGrowth = 0.0078125f;  // 1/128: exact in float
+    fx->detector.decideNote(0.015f, 300, false);
     const auto notes = flush();
     ASSERT_EQ(notes.size(), 5u);
     EXPECT_EQ(notes[0].note, 10);
@@ -171,29 +173,29 @@ TEST_F(SideStick, DecisionDataBytes) {
     EXPECT_EQ(notes[2].note, 38);
     EXPECT_EQ(notes[3].note, 11);
     EXPECT_EQ(notes[3].velocity, 44);  // low byte of 300
-    EXPECT_FLOAT_EQ(fx->lastNoteLevel, 0.015f);
-    EXPECT_FALSE(fx->strokeActive);
+    EXPECT_FLOAT_EQ(fx->detector.lastNoteLevel, 0.015f);
+    EXPECT_FALSE(fx->detector.strokeActive);
 }
 
 TEST_F(SideStick, HitsOffSendNothingButStillDecide) {
     fx->setParameter(kHitOn, 0.0f);
     storeSharedNoteLevel(0);
-    fx->ownNoteSent = false;
-    fx->strokeActive = true;
-    fx->strokePeak = 0.3f;
-    fx->strokeDirection = -1.0f;
-    fx->decideNote(0.3f, 120, fx->checkSideStick(120));
+    fx->detector.ownNoteSent = false;
+    fx->detector.strokeActive = true;
+    fx->detector.strokePeak = 0.3f;
+    fx->detector.strokeDirection = -1.0f;
+    fx->detector.decideNote(0.3f, 120, fx->detector.checkSideStick(120));
     const std::vector<int> expected = {18, 10, 4, 11, 17};
     EXPECT_EQ(codes(flush()), expected);
-    EXPECT_FLOAT_EQ(fx->lastNoteLevel, 0.3f);
+    EXPECT_FLOAT_EQ(fx->detector.lastNoteLevel, 0.3f);
     EXPECT_EQ(loadSharedNoteLevel(), 0);
-    EXPECT_FALSE(fx->ownNoteSent);
-    EXPECT_FALSE(fx->strokeActive);
+    EXPECT_FALSE(fx->detector.ownNoteSent);
+    EXPECT_FALSE(fx->detector.strokeActive);
     // Side-sticks still play.
     host.clear();
-    fx->strokePeak = 0.3f;
-    fx->strokeDirection = 1.0f;
-    fx->decideNote(0.3f, 120, fx->checkSideStick(120));
+    fx->detector.strokePeak = 0.3f;
+    fx->detector.strokeDirection = 1.0f;
+    fx->detector.decideNote(0.3f, 120, fx->detector.checkSideStick(120));
     fx->sendQueuedEvents();
     const auto played = triggerNotes(host);
     ASSERT_EQ(played.size(), 1u);

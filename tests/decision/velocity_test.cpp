@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "decision/velocity.h"
+#include "params/velocity_curve.h"
 
 namespace {
 

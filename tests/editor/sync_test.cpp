@@ -290,7 +290,7 @@ TEST_F(EditorSyncTest, TypedNoteNumbersAreAppliedOrRefused) {
         type(editor->hitGroup->noteField, c.typed);
         editor->idle();
         const int expected = c.note ? c.note : 38;
-        EXPECT_EQ(effect->hitNote.load(), expected) << c.typed;
+        EXPECT_EQ(effect->detector.hitNote.load(), expected) << c.typed;
         EXPECT_STREQ(editor->hitGroup->noteField->getText(), std::to_string(expected).c_str()) << c.typed;
         if (c.note) {
             EXPECT_EQ(automated().back(), std::make_pair(VstInt32{kHitNote}, static_cast<float>(c.note) / 127.0f));
@@ -306,11 +306,11 @@ TEST_F(EditorSyncTest, WheelStepsTheNoteWithinOneTo127) {
     const CPoint p{r.left + 5, r.top + 5};
     frame->windowWheel(p, 1.0f, 0);
     editor->idle();
-    EXPECT_EQ(effect->ssNote.load(), 38);
+    EXPECT_EQ(effect->detector.ssNote.load(), 38);
     frame->windowWheel(p, 0.0f, 0);  // no distance steps down
     frame->windowWheel(p, -1.0f, 0);
     editor->idle();
-    EXPECT_EQ(effect->ssNote.load(), 36);
+    EXPECT_EQ(effect->detector.ssNote.load(), 36);
 
     effect->setParameter(kSsNote, 1.0f);
     editor->idle();
@@ -321,7 +321,7 @@ TEST_F(EditorSyncTest, WheelStepsTheNoteWithinOneTo127) {
     editor->idle();
     frame->windowWheel(p, -1.0f, 0);
     editor->idle();
-    EXPECT_EQ(effect->ssNote.load(), 1);
+    EXPECT_EQ(effect->detector.ssNote.load(), 1);
     EXPECT_STREQ(field->getText(), "1");
     for (float step : {1.0f, -1.0f}) {  // text that is not a number gives 1 either way
         field->setText("abc");
@@ -358,7 +358,7 @@ TEST_F(EditorSyncTest, KeysTheHostForwardsReachTheNoteFieldBeingEdited) {
     EXPECT_EQ(e->dispatcher(e, effEditKeyDown, '2', 0, nullptr, 0.0f), 1);
     EXPECT_EQ(e->dispatcher(e, effEditKeyDown, 0, VKEY_ENTER, nullptr, 0.0f), 1);
     editor->idle();
-    EXPECT_EQ(effect->ssNote.load(), 42);
+    EXPECT_EQ(effect->detector.ssNote.load(), 42);
     EXPECT_STREQ(editor->ssGroup->noteField->getText(), "42");
 }
 

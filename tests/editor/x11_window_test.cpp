@@ -135,18 +135,18 @@ TEST_F(X11EditorTest, PointerAndKeysChangeTheParametersTheirControlsStandFor) {
 
     hostWindow->drag(205, 130, 205, 90);  // hit min slider handle up by 40 of 79 pixels
     idle();
-    EXPECT_EQ(effect->hitMin.load(), static_cast<int32_t>(126.0f * (40.0f / 79.0f) + 1.0f + 0.5f));
+    EXPECT_EQ(effect->detector.hitMin.load(), static_cast<int32_t>(126.0f * (40.0f / 79.0f) + 1.0f + 0.5f));
 
     hostWindow->wheel(253, 248, /*up*/ true);  // side-stick note 37 -> 38
     idle();
-    EXPECT_EQ(effect->ssNote.load(), 38);
+    EXPECT_EQ(effect->detector.ssNote.load(), 38);
 
     hostWindow->click(253, 126);  // hit note field: type 45, Enter
     idle();
     hostWindow->typeText("45");
     hostWindow->pressKey("Return");
     idle();
-    EXPECT_EQ(effect->hitNote.load(), 45);
+    EXPECT_EQ(effect->detector.hitNote.load(), 45);
     EXPECT_STREQ(editor->hitGroup->noteField->getText(), "45");
 
     hostWindow->click(253, 126);  // type 50, then click elsewhere
@@ -154,7 +154,7 @@ TEST_F(X11EditorTest, PointerAndKeysChangeTheParametersTheirControlsStandFor) {
     hostWindow->typeText("50");
     hostWindow->click(400, 20);
     idle();
-    EXPECT_EQ(effect->hitNote.load(), 50);
+    EXPECT_EQ(effect->detector.hitNote.load(), 50);
 
     // What the window shows is what the editor drew.
     EXPECT_TRUE(hostWindow->screenshot(524, 269) == expectedPicture());
@@ -193,7 +193,7 @@ TEST_P(TypedNote, TheFirstEnterRightAfterTheFieldGetsFocusCommits) {
                 << "key " << key.character << " not taken";
     }
     idle();
-    EXPECT_EQ(effect->hitNote.load(), 45);
+    EXPECT_EQ(effect->detector.hitNote.load(), 45);
     EXPECT_FALSE(editor->hitGroup->noteField->isEditing());
     EXPECT_STREQ(editor->hitGroup->noteField->getText(), "45");
 }
@@ -235,8 +235,8 @@ TEST_F(X11EditorTest, AStrokeLightsTheHitPictureAndEightyMillisecondsLaterItIsDa
 
     // 80 ms (whole milliseconds of samples) after the stroke ended: lit one
     // sample before, dark at the sample itself.
-    const int32_t eighty = static_cast<int32_t>(effect->samplesPerMs) * 80;
-    const int32_t left = eighty - effect->samplesSinceStroke;
+    const int32_t eighty = static_cast<int32_t>(effect->detector.samplesPerMs) * 80;
+    const int32_t left = eighty - effect->detector.samplesSinceStroke;
     ASSERT_GT(left, 1);
     host.run(*effect, std::vector<float>(static_cast<size_t>(left - 1), 0.0f));
     idle();

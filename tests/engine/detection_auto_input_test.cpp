@@ -13,31 +13,31 @@ protected:
     void SetUp() override {
         DetectionTest::SetUp();
         fx->setParameter(kDebug, 1.0f);
-        fx->inputGain = 1.0f;
-        fx->noiseFloor = 0.003f;
-        fx->thresh = 0.0f;
+        fx->detector.inputGain = 1.0f;
+        fx->detector.noiseFloor = 0.003f;
+        fx->detector.thresh = 0.0f;
         host.clear();
     }
     void peaks(float newest, float rest) {
-        fx->halfCyclePeaks[0] = 0.0f;
-        fx->halfCyclePeaks[1] = newest;
-        for (int i = 2; i < 14; ++i) fx->halfCyclePeaks[i] = rest;
+        fx->detector.halfCyclePeaks[0] = 0.0f;
+        fx->detector.halfCyclePeaks[1] = newest;
+        for (int i = 2; i < 14; ++i) fx->detector.halfCyclePeaks[i] = rest;
     }
     // The ringing after a stroke of 0.5 with the start decay of 0.02 per ms.
     void afterStroke(float peak, float tp, int32_t samplesSinceStroke = 6615) {
-        fx->lastNoteLevel = 0.5f;
-        fx->samplesSinceStroke = samplesSinceStroke;
-        fx->halfCyclePeaks[1] = peak;
-        fx->peakTime = tp;
+        fx->detector.lastNoteLevel = 0.5f;
+        fx->detector.samplesSinceStroke = samplesSinceStroke;
+        fx->detector.halfCyclePeaks[1] = peak;
+        fx->detector.peakTime = tp;
     }
 };
 
 TEST_F(AutoInput, SteadyNoiseSetsTheThresholdAndArms) {
     peaks(0.01f, 0.01f);
-    fx->samplesSinceNote = 22051;  // just over 500 ms
-    fx->learnNoiseThreshold();
-    EXPECT_TRUE(fx->armed);
-    EXPECT_FLOAT_EQ(fx->thresh, 0.01f);
+    fx->detector.samplesSinceNote = 22051;  // just over 500 ms
+    fx->detector.learnNoiseThreshold();
+    EXPECT_TRUE(fx->detector.armed);
+    EXPECT_FLOAT_EQ(fx->detector.thresh, 0.01f);
     ASSERT_EQ(automated(kThresh).size(), 1u);
     EXPECT_FLOAT_EQ(automated(kThresh)[0], 0.01f);
 }
@@ -45,42 +45,42 @@ TEST_F(AutoInput, SteadyNoiseSetsTheThresholdAndArms) {
 TEST_F(AutoInput, OneLoudPeakAmongNoiseTeachesNothing) {
     for (bool armedBefore : {false, true}) {
         host.clear();
-        fx->armed = armedBefore;
+        fx->detector.armed = armedBefore;
         peaks(0.1f, 0.01f);  // ratio 6.36
-        fx->samplesSinceNote = 30000;
-        fx->learnNoiseThreshold();
-        EXPECT_EQ(fx->armed, armedBefore);
+        fx->detector.samplesSinceNote = 30000;
+        fx->detector.learnNoiseThreshold();
+        EXPECT_EQ(fx->detector.armed, armedBefore);
         EXPECT_TRUE(automated(kThresh).empty());
     }
 }
 
 TEST_F(AutoInput, SilenceDisarms) {
-    fx->armed = true;
+    fx->detector.armed = true;
     peaks(0.0f, 0.0f);
-    fx->samplesSinceNote = 30000;
-    fx->learnNoiseThreshold();
-    EXPECT_FALSE(fx->armed);
+    fx->detector.samplesSinceNote = 30000;
+    fx->detector.learnNoiseThreshold();
+    EXPECT_FALSE(fx->detector.armed);
 }
 
 TEST_F(AutoInput, NoiseLearningWaitsHalfASecondAndSkipsStrokes) {
     peaks(0.01f, 0.01f);
-    fx->samplesSinceNote = 22050;  // exactly 500 ms: not yet
-    fx->learnNoiseThreshold();
-    EXPECT_FALSE(fx->armed);
+    fx->detector.samplesSinceNote = 22050;  // exactly 500 ms: not yet
+    fx->detector.learnNoiseThreshold();
+    EXPECT_FALSE(fx->detector.armed);
     // A stroke that began after a long quiet: its ringing is not noise.
-    fx->samplesSinceNote = 50000;
-    fx->strokeActive = true;
-    fx->learnNoiseThreshold();
-    EXPECT_FALSE(fx->armed);
+    fx->detector.samplesSinceNote = 50000;
+    fx->detector.strokeActive = true;
+    fx->detector.learnNoiseThreshold();
+    EXPECT_FALSE(fx->detector.armed);
     EXPECT_TRUE(automated(kThresh).empty());
 }
 
 TEST_F(AutoInput, PeakAboveTheDecayModelAdoptsItsRateAtOnce) {
     afterStroke(0.105f, 100.0f);  // M 0.0707, N -0.0343, R -0.486, d 0.01575
-    fx->learnScanLengthAndDecay();
+    fx->detector.learnScanLengthAndDecay();
     ASSERT_EQ(automated(kHitDecay).size(), 1u);
     EXPECT_NEAR(automated(kHitDecay)[0], 0.01575f, 2e-5);
-    EXPECT_FLOAT_EQ(fx->decayCoeff, -automated(kHitDecay)[0]);
+    EXPECT_FLOAT_EQ(fx->detector.decayCoeff, -automated(kHitDecay)[0]);
     fx->sendQueuedEvents();
     const auto notes = sentNotes(host);
     ASSERT_EQ(notes.size(), 1u);
@@ -91,46 +91,46 @@ TEST_F(AutoInput, PeakAboveTheDecayModelAdoptsItsRateAtOnce) {
 
 TEST_F(AutoInput, ImplausibleRateChangesNothing) {
     afterStroke(0.25f, 50.0f);  // d 0.01398
-    fx->learnScanLengthAndDecay();
+    fx->detector.learnScanLengthAndDecay();
     EXPECT_TRUE(automated(kHitDecay).empty());
-    EXPECT_FLOAT_EQ(fx->decayCoeff, -0.02f);
+    EXPECT_FLOAT_EQ(fx->detector.decayCoeff, -0.02f);
 }
 
 TEST_F(AutoInput, ElevenPeaksBelowTheModelMoveTheDecayAQuarterWay) {
     for (int i = 0; i < 10; ++i) {
         afterStroke(0.04f, 100.0f);  // N 0.0307, R 0.434, d 0.02564
-        fx->learnScanLengthAndDecay();
+        fx->detector.learnScanLengthAndDecay();
     }
     EXPECT_TRUE(automated(kHitDecay).empty());
-    EXPECT_EQ(fx->decaySlowCount, 10);
+    EXPECT_EQ(fx->detector.decaySlowCount, 10);
     afterStroke(0.04f, 100.0f);
-    fx->learnScanLengthAndDecay();
+    fx->detector.learnScanLengthAndDecay();
     ASSERT_EQ(automated(kHitDecay).size(), 1u);
     EXPECT_NEAR(automated(kHitDecay)[0], (0.02564f + 0.06f) / 4.0f, 2e-5);
-    EXPECT_EQ(fx->decaySlowCount, 0);
+    EXPECT_EQ(fx->detector.decaySlowCount, 0);
 }
 
 TEST_F(AutoInput, LouderPeakSoonAfterAStrokeLengthensTheScan) {
     afterStroke(0.6f, 3.0f, 220);  // 5 ms after a stroke of 0.5
-    fx->learnScanLengthAndDecay();
+    fx->detector.learnScanLengthAndDecay();
     ASSERT_EQ(automated(kCyclesToScan).size(), 1u);
     EXPECT_FLOAT_EQ(automated(kCyclesToScan)[0], 0.125f);
-    EXPECT_EQ(fx->cyclesToScan, 3);
+    EXPECT_EQ(fx->detector.cyclesToScan, 3);
     EXPECT_TRUE(automated(kHitDecay).empty());
 
-    fx->cyclesToScan = 10;
+    fx->detector.cyclesToScan = 10;
     afterStroke(0.6f, 3.0f, 220);
-    fx->learnScanLengthAndDecay();
+    fx->detector.learnScanLengthAndDecay();
     EXPECT_FLOAT_EQ(automated(kCyclesToScan).back(), 1.0f);
-    EXPECT_EQ(fx->cyclesToScan, 10);
+    EXPECT_EQ(fx->detector.cyclesToScan, 10);
 }
 
 TEST_F(AutoInput, NoLearningAfterThreeHundredMillisecondsOrWithAutoInputOff) {
     afterStroke(0.105f, 100.0f, 13231);  // 300.02 ms
-    fx->learnScanLengthAndDecay();
-    fx->calInput = false;
+    fx->detector.learnScanLengthAndDecay();
+    fx->detector.calInput = false;
     afterStroke(0.105f, 100.0f);
-    fx->learnScanLengthAndDecay();
+    fx->detector.learnScanLengthAndDecay();
     EXPECT_TRUE(host.automation().empty());
 }
 
@@ -162,10 +162,10 @@ TEST_F(AutoInputTake, ArmsOnSteadyNoiseThenTurnsStrokesIntoNotes) {
     addStroke(1800, ringing({30, 0.25f}, 30, 0.7f, 8), -1.0f);
 
     run(std::vector<float>(take.begin(), take.begin() + 44100 * 7 / 10));  // 700 ms
-    EXPECT_TRUE(fx->armed);
+    EXPECT_TRUE(fx->detector.armed);
     ASSERT_FALSE(automated(kThresh).empty());
-    EXPECT_GT(fx->thresh, 0.0017f);
-    EXPECT_LE(fx->thresh, 0.002f);
+    EXPECT_GT(fx->detector.thresh, 0.0017f);
+    EXPECT_LE(fx->detector.thresh, 0.002f);
     EXPECT_TRUE(triggerNotes(host).empty());
 
     run(std::vector<float>(take.begin() + 44100 * 7 / 10, take.end()));
@@ -175,14 +175,14 @@ TEST_F(AutoInputTake, ArmsOnSteadyNoiseThenTurnsStrokesIntoNotes) {
     // the loudest to the maximum.
     EXPECT_EQ(notes[0].note, 37);
     EXPECT_EQ(notes[0].velocity, 127);
-    EXPECT_NEAR(fx->inputGain, 2.0f, 0.02f);  // 1 / (0.5 + the noise on top)
+    EXPECT_NEAR(fx->detector.inputGain, 2.0f, 0.02f);  // 1 / (0.5 + the noise on top)
     for (size_t i = 1; i < notes.size(); ++i) EXPECT_EQ(notes[i].note, 38) << i;
     EXPECT_NEAR(notes[1].velocity, mapVelocity(0.6f, 1, 127, 0.5f), 1);
 
     const auto scan = automated(kCyclesToScan);
     ASSERT_FALSE(scan.empty());
     EXPECT_FLOAT_EQ(scan.back(), 0.125f);
-    EXPECT_EQ(fx->cyclesToScan, 3);
+    EXPECT_EQ(fx->detector.cyclesToScan, 3);
     // The slow ringing teaches a slower decay at once; the noise after the
     // strokes, well below the model, later moves it faster again step by step.
     const auto decay = automated(kHitDecay);
@@ -236,23 +236,23 @@ TEST_F(AutoInput, ThresholdStepMatchesTheLiteralRuleEverywhere) {
         const float gain = trial % 5 == 0 ? 1.0f : gains(rng);
 
         host.clear();
-        fx->inputGain = gain;
-        fx->thresh = -1.0f;
-        fx->armed = false;
-        std::copy(std::begin(peaks), std::end(peaks), fx->halfCyclePeaks);
-        fx->samplesSinceNote = 30000;
-        fx->learnNoiseThreshold();
+        fx->detector.inputGain = gain;
+        fx->detector.thresh = -1.0f;
+        fx->detector.armed = false;
+        std::copy(std::begin(peaks), std::end(peaks), fx->detector.halfCyclePeaks);
+        fx->detector.samplesSinceNote = 30000;
+        fx->detector.learnNoiseThreshold();
         const RuleOutcome rule = literalNoiseRule(peaks, gain);
         ASSERT_EQ(!automated(kThresh).empty(), rule.automates) << "trial " << trial;
         if (rule.automates) {
-            ASSERT_EQ(fx->thresh, rule.threshold) << "trial " << trial;
+            ASSERT_EQ(fx->detector.thresh, rule.threshold) << "trial " << trial;
         }
         if (trial % 3 == 0 && trial % 11 != 0) ++(rule.automates ? boundarySteady : boundaryNot);
-        ASSERT_EQ(fx->armed, rule.automates) << "trial " << trial;
+        ASSERT_EQ(fx->detector.armed, rule.automates) << "trial " << trial;
         if (rule.disarms) {
-            fx->armed = true;
-            fx->learnNoiseThreshold();
-            ASSERT_FALSE(fx->armed) << "trial " << trial;
+            fx->detector.armed = true;
+            fx->detector.learnNoiseThreshold();
+            ASSERT_FALSE(fx->detector.armed) << "trial " << trial;
         }
     }
     EXPECT_GT(exactBoundaryCases, 1000);
@@ -310,42 +310,43 @@ TEST_F(AutoInput, DecayStepMatchesTheLiteralRuleEverywhere) {
         const float tp = trial % 17 == 0 ? 0.0f : 300.0f * unit(rng);
         float p1 = last * std::exp(-0.05f * tp * unit(rng)) * (0.5f + unit(rng));
         const int32_t samples = static_cast<int32_t>(unit(rng) * 14000.0f);
-        fx->inputGain = 1.0f + 4.0f * unit(rng);
-        fx->thresh = 0.004f * unit(rng);
-        fx->noiseFloor = static_cast<float>(0.003 / static_cast<double>(fx->inputGain));
-        fx->decayCoeff = -(0.01f + 0.08f * unit(rng));
-        fx->cyclesToScan = 2 + trial % 9;
-        fx->decaySlowCount = trial % 12;
-        fx->decayFastCount = 0;
+        fx->detector.inputGain = 1.0f + 4.0f * unit(rng);
+        fx->detector.thresh = 0.004f * unit(rng);
+        fx->detector.noiseFloor = static_cast<float>(0.003 / static_cast<double>(fx->detector.inputGain));
+        fx->detector.decayCoeff = -(0.01f + 0.08f * unit(rng));
+        fx->detector.cyclesToScan = 2 + trial % 9;
+        fx->detector.decaySlowCount = trial % 12;
+        fx->detector.decayFastCount = 0;
         if (trial % 3 == 0) {
             // A peak whose measured rate lies on, or within a few parts in a
             // million of, the edges of the plausible rates (0.015 and 0.1 per ms).
             const double edge = trial % 2 ? 0.015 : 0.1;
             const double rate = edge * (1.0 + 1e-6 * static_cast<double>(trial % 11 - 5));
-            const double th = static_cast<double>(fx->thresh * fx->inputGain);
+            const double th = static_cast<double>(fx->detector.thresh * fx->detector.inputGain);
             p1 = static_cast<float>((std::exp(-rate * static_cast<double>(tp)) + th +
-                                     static_cast<double>(fx->noiseFloor)) *
+                                     static_cast<double>(fx->detector.noiseFloor)) *
                                     static_cast<double>(last));
         }
-        fx->lastNoteLevel = last;
-        fx->peakTime = tp;
-        fx->halfCyclePeaks[1] = p1;
-        fx->samplesSinceStroke = samples;
+        fx->detector.lastNoteLevel = last;
+        fx->detector.peakTime = tp;
+        fx->detector.halfCyclePeaks[1] = p1;
+        fx->detector.samplesSinceStroke = samples;
 
-        const float tS = static_cast<float>(static_cast<double>(samples) / fx->samplesPerMs);
+        const float tS = static_cast<float>(static_cast<double>(samples) / fx->detector.samplesPerMs);
         const DecayState want =
-            literalDecayRule(tS, tp, p1, last, fx->thresh * fx->inputGain, fx->noiseFloor, fx->decayCoeff,
-                             fx->cyclesToScan, fx->decaySlowCount, fx->decayFastCount);
+            literalDecayRule(tS, tp, p1, last, fx->detector.thresh * fx->detector.inputGain, fx->detector.noiseFloor, fx->detector.decayCoeff,
+                             fx->detector.cyclesToScan, fx->detector.decaySlowCount, fx->detector.decayFastCount);
         host.clear();
-        fx->learnScanLengthAndDecay();
+        fx->detector.learnScanLengthAndDecay();
+        fx->deliverEvents();
         auto got = host.automation();
         ASSERT_EQ(got.size(), want.automation.size()) << "trial " << trial;
         for (size_t i = 0; i < got.size(); ++i) {
             ASSERT_EQ(got[i].first, want.automation[i].first) << "trial " << trial;
             ASSERT_EQ(got[i].second, want.automation[i].second) << "trial " << trial;
         }
-        ASSERT_EQ(fx->decaySlowCount, want.slow) << "trial " << trial;
-        ASSERT_EQ(fx->decayFastCount, want.fast) << "trial " << trial;
+        ASSERT_EQ(fx->detector.decaySlowCount, want.slow) << "trial " << trial;
+        ASSERT_EQ(fx->detector.decayFastCount, want.fast) << "trial " << trial;
         adjustments += static_cast<int>(got.size());
     }
     EXPECT_GT(adjustments, 500);

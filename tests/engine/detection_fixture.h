@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "decision/velocity.h"
+#include "params/velocity_curve.h"
 #include "support/drum_signals.h"
 
 class DetectionTest : public ::testing::Test {
@@ -32,7 +32,9 @@ protected:
     }
     void run(const std::vector<float>& signal, int32_t blockSize = 256) { host.run(*fx, signal, blockSize); }
 
-    std::vector<float> automated(VstInt32 index) const {
+    // What the host was told, once the detector's events reached it.
+    std::vector<float> automated(VstInt32 index) {
+        fx->deliverEvents();
         std::vector<float> out;
         for (auto [i, v] : host.automation())
             if (i == index) out.push_back(v);

@@ -182,11 +182,11 @@ protected:
     void SetUp() override {
         DetectionTest::SetUp();
         manualSettings();
-        fx->strokeActive = true;
-        fx->strokeJustStarted = false;
-        fx->strokeDirection = 1.0f;
-        fx->slope = -0.001f;
-        fx->prevSlope = -0.001f;
+        fx->detector.strokeActive = true;
+        fx->detector.strokeJustStarted = false;
+        fx->detector.strokeDirection = 1.0f;
+        fx->detector.slope = -0.001f;
+        fx->detector.prevSlope = -0.001f;
     }
     std::vector<SentNote> flush() {
         fx->sendQueuedEvents();
@@ -195,13 +195,13 @@ protected:
 };
 
 TEST_F(ScannerState, WeakPositiveStrokeOutOfASwellIsCancelled) {
-    fx->strokeHalfCycles = 1;
-    fx->peakGrowth = 0.3f;
-    fx->strokePeak = 0.04f;
-    fx->halfCycleSamples = 0;
-    fx->scanStroke(-0.01f, 0.01f, true);
-    EXPECT_FALSE(fx->strokeActive);
-    EXPECT_EQ(fx->samplesSinceNote, 4586);  // 104 ms at 44.1 kHz
+    fx->detector.strokeHalfCycles = 1;
+    fx->detector.peakGrowth = 0.3f;
+    fx->detector.strokePeak = 0.04f;
+    fx->detector.halfCycleSamples = 0;
+    fx->detector.scanStroke(-0.01f, 0.01f, true);
+    EXPECT_FALSE(fx->detector.strokeActive);
+    EXPECT_EQ(fx->detector.samplesSinceNote, 4586);  // 104 ms at 44.1 kHz
     const auto notes = flush();
     ASSERT_EQ(notes.size(), 2u);
     EXPECT_EQ(notes[0].note, 17);
@@ -212,29 +212,29 @@ TEST_F(ScannerState, WeakPositiveStrokeOutOfASwellIsCancelled) {
 TEST_F(ScannerState, SwellTestOnlyForPositiveWeakStrokes) {
     const std::pair<float, float> cases[] = {{-1.0f, 0.04f}, {1.0f, 0.05f}};
     for (auto [direction, peak] : cases) {
-        fx->strokeActive = true;
-        fx->strokeHalfCycles = 1;
-        fx->peakGrowth = 0.3f;
-        fx->strokeDirection = direction;
-        fx->strokePeak = peak;
-        fx->halfCycleSamples = 0;
-        fx->scanStroke(-0.01f, 0.01f, true);
-        EXPECT_TRUE(fx->strokeActive) << direction << " " << peak;
+        fx->detector.strokeActive = true;
+        fx->detector.strokeHalfCycles = 1;
+        fx->detector.peakGrowth = 0.3f;
+        fx->detector.strokeDirection = direction;
+        fx->detector.strokePeak = peak;
+        fx->detector.halfCycleSamples = 0;
+        fx->detector.scanStroke(-0.01f, 0.01f, true);
+        EXPECT_TRUE(fx->detector.strokeActive) << direction << " " << peak;
     }
 }
 
 TEST_F(ScannerState, LateDecisionOnTheUnfinishedReferenceUsesItsRunningLength) {
     // A re-split made the current half-cycle the reference; then the scan length
     // was lowered, so the decision falls before its length is recorded.
-    fx->strokeHalfCycles = 5;
-    fx->refLobe = 5;
-    fx->resplitDone = true;
-    fx->strokePeak = 0.3f;
-    fx->slowHalfCycles = 3;
-    fx->halfCycleSamples = 77;
-    for (auto& v : fx->halfCycleLengths) v = 20;
-    fx->scanStroke(0.1f, 0.1f, false);
-    EXPECT_FALSE(fx->strokeActive);
+    fx->detector.strokeHalfCycles = 5;
+    fx->detector.refLobe = 5;
+    fx->detector.resplitDone = true;
+    fx->detector.strokePeak = 0.3f;
+    fx->detector.slowHalfCycles = 3;
+    fx->detector.halfCycleSamples = 77;
+    for (auto& v : fx->detector.halfCycleLengths) v = 20;
+    fx->detector.scanStroke(0.1f, 0.1f, false);
+    EXPECT_FALSE(fx->detector.strokeActive);
     const auto notes = flush();
     const SentNote* judged = find(notes, 11);
     ASSERT_NE(judged, nullptr);
@@ -242,15 +242,15 @@ TEST_F(ScannerState, LateDecisionOnTheUnfinishedReferenceUsesItsRunningLength) {
 }
 
 TEST_F(ScannerState, ReSplitGateIsClosedWhileTheReferenceIsUnfinished) {
-    fx->strokeHalfCycles = 3;
-    fx->refLobe = 3;
-    fx->resplitDone = false;  // only reachable by hand: the gate must not read a length
-    fx->strokePeak = 0.1f;
-    fx->halfCyclePeaks[0] = 0.25f;
-    fx->halfCycleSamples = 500;
-    fx->scanStroke(0.2f, 0.2f, false);
-    EXPECT_FALSE(fx->resplitDone);
-    EXPECT_TRUE(fx->strokeActive);
+    fx->detector.strokeHalfCycles = 3;
+    fx->detector.refLobe = 3;
+    fx->detector.resplitDone = false;  // only reachable by hand: the gate must not read a length
+    fx->detector.strokePeak = 0.1f;
+    fx->detector.halfCyclePeaks[0] = 0.25f;
+    fx->detector.halfCycleSamples = 500;
+    fx->detector.scanStroke(0.2f, 0.2f, false);
+    EXPECT_FALSE(fx->detector.resplitDone);
+    EXPECT_TRUE(fx->detector.strokeActive);
 }
 
 
@@ -269,7 +269,7 @@ TEST(ScanLength, DetectionResumesAfterHugeSamplesForAnyScanLength) {
         fx->setParameter(kGain1, 0.0f);
         fx->setParameter(kThresh, 0.01f);
         fx->setParameter(kCyclesToScan, value);
-        EXPECT_GE(fx->cyclesToScan, 2) << value;
+        EXPECT_GE(fx->detector.cyclesToScan, 2) << value;
 
         // Strokes every 250 ms for 10 s; the third one's ring carries the two samples.
         constexpr size_t kSpacing = 11025;

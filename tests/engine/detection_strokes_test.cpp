@@ -46,7 +46,7 @@ TEST_F(Strokes, OneNotePerStrokeWithItsKindAndVelocity) {
         const auto& p = plan[i];
         EXPECT_EQ(notes[i].note, p.note) << "stroke " << i;
         const int32_t expected = p.note == 38 ? mapVelocity(p.peak, 1, 127, 0.3f)
-                                              : mapVelocity(p.peak, fx->ssMin, 127, 0.8f);
+                                              : mapVelocity(p.peak, fx->detector.ssMin, 127, 0.8f);
         EXPECT_EQ(notes[i].velocity, expected) << "stroke " << i;
         // Decided within the stroke's first 10 ms.
         const double startMs = notes[i].time / 44.1 - p.atMs;
@@ -129,7 +129,7 @@ TEST_F(Strokes, HitsOffStillDecideAndLearn) {
     const auto notes = triggerNotes(host);
     ASSERT_EQ(notes.size(), 1u);
     EXPECT_EQ(notes[0].note, 37);
-    EXPECT_FLOAT_EQ(fx->lastNoteLevel, 0.4f);
+    EXPECT_FLOAT_EQ(fx->detector.lastNoteLevel, 0.4f);
 }
 
 }  // namespace

@@ -30,7 +30,7 @@ TEST(InputStage, EmptyOrNegativeBlockTouchesNothing) {
     FakeHost host;
     auto fx = host.makeEffect();
     host.clear();
-    fx->queueNote(38, 100);
+    fx->detector.queueNote(38, 100);
     for (VstInt32 frames : {0, -5}) {
         float in[4] = {0.9f, 0.9f, 0.9f, 0.9f}, out0[4] = {1, 1, 1, 1}, out1[4] = {1, 1, 1, 1};
         float* ins[2] = {in, in};
@@ -39,10 +39,10 @@ TEST(InputStage, EmptyOrNegativeBlockTouchesNothing) {
         EXPECT_EQ(out0[0], 1.0f);
         EXPECT_EQ(out1[0], 1.0f);
     }
-    EXPECT_EQ(fx->eventCount, 2);
+    EXPECT_EQ(fx->detector.eventCount, 2);
     EXPECT_EQ(host.sendCalls, 0);
     EXPECT_TRUE(host.automation().empty());
-    fx->eventCount = 0;
+    fx->detector.eventCount = 0;
 }
 
 TEST(InputStage, OutputsAreSilentWhateverTheInput) {
@@ -69,14 +69,14 @@ TEST(InputStage, OnlyTheSelectedChannelIsRead) {
         // The loud channel is the one not selected: Auto Input must not see it.
         host.process(*fx, swap ? loud.data() : quiet.data(), swap ? quiet.data() : loud.data(), 8);
         EXPECT_TRUE(automationOf(host, kGain1).empty()) << swap;
-        EXPECT_EQ(fx->inputGain, 5.0f);
+        EXPECT_EQ(fx->detector.inputGain, 5.0f);
     }
 }
 
 TEST(InputStage, AutoInputLowersTheGainToTheLoudestPeak) {
     FakeHost host;
     auto fx = host.makeEffect();
-    fx->calPeak = 0.05f;
+    fx->detector.calPeak = 0.05f;
     struct Step {
         float peak;
         float gain;
@@ -86,7 +86,7 @@ TEST(InputStage, AutoInputLowersTheGainToTheLoudestPeak) {
         host.clear();
         const float x[1] = {s.peak};
         host.process(*fx, x, nullptr, 1);
-        EXPECT_EQ(fx->inputGain, s.gain) << s.peak;
+        EXPECT_EQ(fx->detector.inputGain, s.gain) << s.peak;
         const auto a = automationOf(host, kGain1);
         if (s.automated < 0) {
             EXPECT_TRUE(a.empty()) << s.peak;
@@ -97,7 +97,7 @@ TEST(InputStage, AutoInputLowersTheGainToTheLoudestPeak) {
     }
     // Through setParameter the program follows.
     EXPECT_EQ(fx->programsArray()[0].value[pfGain1], 0.0f);
-    EXPECT_EQ(fx->calPeak, 1.0f);
+    EXPECT_EQ(fx->detector.calPeak, 1.0f);
 
     // With Auto Input off nothing moves.
     fx->setParameter(kCalInput, 0.0f);
@@ -111,10 +111,10 @@ TEST(InputStage, NoiseFloorFollowsTheGain) {
     FakeHost host;
     auto fx = host.makeEffect();
     host.process(*fx, nullptr, nullptr, 1);
-    EXPECT_EQ(fx->noiseFloor, static_cast<float>(0.003 / 5.0));
+    EXPECT_EQ(fx->detector.noiseFloor, static_cast<float>(0.003 / 5.0));
     unityGain(*fx);
     host.process(*fx, nullptr, nullptr, 1);
-    EXPECT_EQ(fx->noiseFloor, 0.003f);
+    EXPECT_EQ(fx->detector.noiseFloor, 0.003f);
 }
 
 TEST(InputStage, MeterHolds100MsThenFallsAndKeepsSayingSo) {
@@ -131,12 +131,12 @@ TEST(InputStage, MeterHolds100MsThenFallsAndKeepsSayingSo) {
     vu = fx->recorder->of(kGuiVU);
     ASSERT_EQ(vu.size(), 4u);
     for (size_t i = 1; i < 4; ++i) EXPECT_EQ(vu[i].second, 0.0f);
-    EXPECT_EQ(fx->vuLevel, 0.0f);
+    EXPECT_EQ(fx->detector.vuLevel, 0.0f);
 
     // Without an editor the meter never rises.
     fx->dropEditor();
     host.process(*fx, signal.data(), nullptr, 1);
-    EXPECT_EQ(fx->vuLevel, 0.0f);
+    EXPECT_EQ(fx->detector.vuLevel, 0.0f);
 }
 
 TEST(InputStage, ClipLampComparesTheRawMagnitudeInDouble) {
@@ -156,7 +156,7 @@ TEST(InputStage, ClipLampComparesTheRawMagnitudeInDouble) {
         if (c.lit) {
             EXPECT_EQ(clip[0].second, 1.0f);
         }
-        EXPECT_EQ(fx->clipShown, c.lit);
+        EXPECT_EQ(fx->detector.clipShown, c.lit);
     }
     // At gain 5 the raw input counts, not the scaled one.
     FakeHost host;
@@ -180,7 +180,7 @@ TEST(InputStage, ClipLampGoesDarkAfter10SEvenWhileClipping) {
     auto clip = automationOf(host, kGuiClp);
     ASSERT_EQ(clip.size(), 2u);
     EXPECT_EQ(clip[1].second, 0.0f);
-    EXPECT_FALSE(fx->clipShown);
+    EXPECT_FALSE(fx->detector.clipShown);
     host.process(*fx, clipping.data(), nullptr, 1);  // still clipping: lit again
     EXPECT_EQ(automationOf(host, kGuiClp).size(), 3u);
 }
@@ -195,8 +195,8 @@ TEST(InputStage, ResetRequestResendsTheFirstTwentyParameters) {
     fx->recorder->calls.clear();
     host.process(*fx, nullptr, nullptr, 1);
     EXPECT_EQ(fx->getParameter(kReset), 0.0f);
-    EXPECT_TRUE(fx->calInput);
-    EXPECT_EQ(fx->hitMin, 1);
+    EXPECT_TRUE(fx->detector.calInput);
+    EXPECT_EQ(fx->detector.hitMin, 1);
     // Index 1 switches Auto Input on, which automates its own resets before it.
     std::vector<VstInt32> expected = {kGain1, kNoiseReject, kShortSS, kLongSS, kCyclesToScan, kHitDecay, kGain1, kSsScaler};
     for (VstInt32 i = kCalInput; i <= kSaveDefault; ++i) expected.push_back(i);
@@ -216,23 +216,23 @@ TEST(InputStage, ResetRequestResendsTheFirstTwentyParameters) {
     fx->setParameter(kReset, 1.0f);
     host.clear();
     host.process(*fx, nullptr, nullptr, 1);
-    EXPECT_TRUE(fx->calInput);
+    EXPECT_TRUE(fx->detector.calInput);
     EXPECT_EQ(host.automation(), (std::vector<std::pair<VstInt32, float>>{{kReset, 0.0f}}));
 }
 
 TEST(InputStage, CounterGuardAtBlockStart) {
     FakeHost host;
     auto fx = host.makeEffect();
-    fx->samplesSinceNote = 100000001;
-    fx->samplesSinceStroke = 100000000;
+    fx->detector.samplesSinceNote = 100000001;
+    fx->detector.samplesSinceStroke = 100000000;
     host.process(*fx, nullptr, nullptr, 0);  // even an empty block applies it
-    EXPECT_EQ(fx->samplesSinceNote, 400);
-    EXPECT_EQ(fx->samplesSinceStroke, 100000000);
+    EXPECT_EQ(fx->detector.samplesSinceNote, 400);
+    EXPECT_EQ(fx->detector.samplesSinceStroke, 100000000);
     host.process(*fx, nullptr, nullptr, 10);
-    EXPECT_EQ(fx->samplesSinceNote, 410);
-    EXPECT_EQ(fx->samplesSinceStroke, 100000010);
+    EXPECT_EQ(fx->detector.samplesSinceNote, 410);
+    EXPECT_EQ(fx->detector.samplesSinceStroke, 100000010);
     host.process(*fx, nullptr, nullptr, 1);
-    EXPECT_EQ(fx->samplesSinceStroke, 401);
+    EXPECT_EQ(fx->detector.samplesSinceStroke, 401);
 }
 
 TEST(InputStage, EventOfTheFirstSampleCarriesDeltaOne) {
@@ -241,10 +241,10 @@ TEST(InputStage, EventOfTheFirstSampleCarriesDeltaOne) {
     // The lamps go out in updateCrosstalk, after the counters of the sample advanced:
     // a note queued there is what the detection steps of that sample would queue.
     fx->recorder->onCall = [&](VstInt32 index, float) {
-        if (index == kGuiRst) fx->queueNote(38, 100);
+        if (index == kGuiRst) fx->detector.queueNote(38, 100);
     };
     host.process(*fx, nullptr, nullptr, 64);
-    fx->samplesSinceStroke = 3519;
+    fx->detector.samplesSinceStroke = 3519;
     host.clear();
     host.process(*fx, nullptr, nullptr, 4096);
     ASSERT_EQ(host.events.size(), 2u);

@@ -50,7 +50,7 @@ TEST_P(RequestRelease, TheHostIsToldZeroOnceWhenTheRequestIsServed) {
     ASSERT_GE(releasedAt, 0) << "the request was never served";
     if (c.index == kReset) {
         EXPECT_EQ(releasedAt, 0);
-        EXPECT_EQ(fx->hitMin, 1);
+        EXPECT_EQ(fx->detector.hitMin, 1);
     } else {
         EXPECT_GT(releasedAt, 39000);  // the 900 ms save window
         fx->finishDefaultsWrites();  // the writer thread writes what the window's first sample handed over
@@ -72,7 +72,7 @@ TEST_P(RequestRelease, TheHostIsToldZeroOnceWhenTheRequestIsServed) {
     fx->setParameter(c.index, 0.0f);
     host.process(*fx, nullptr, nullptr, 44100);
     fx->finishDefaultsWrites();
-    EXPECT_EQ(fx->hitMin, 64);
+    EXPECT_EQ(fx->detector.hitMin, 64);
     EXPECT_FALSE(fs::exists(file));
     EXPECT_EQ(countOf(host.automation(), c.index), 0u);
 }

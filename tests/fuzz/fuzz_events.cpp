@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         events.build(in);
         const VstIntPtr answer = e->dispatcher(e, effProcessEvents, 0, 0, events.list(), 0.0f);
         if (answer != 1) fuzz::fail("processEvents answer", static_cast<long>(answer));
-        if (fx->eventCount < 0 || fx->eventCount > kMaxQueuedEvents) fuzz::fail("queue count", fx->eventCount);
+        if (fx->detector.eventCount < 0 || fx->detector.eventCount > kMaxQueuedEvents) fuzz::fail("queue count", fx->detector.eventCount);
         if (in.ConsumeBool()) {
             const VstInt32 frames = in.ConsumeIntegralInRange<VstInt32>(0, 256);
             fuzz::fillBlock(in, in0.data(), frames);

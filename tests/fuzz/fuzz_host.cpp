@@ -8,7 +8,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "core/numeric.h"
+#include "params/numeric.h"
 #include "persist/defaults_location.h"
 
 namespace fuzz {
@@ -79,14 +79,14 @@ void fail(const char* what, long a, long b) {
 
 void checkEffectState(AGain& fx) {
     auto in = [](int32_t v, int32_t lo, int32_t hi) { return v >= lo && v <= hi; };
-    if (!in(fx.hitNote, 0, 127) || !in(fx.ssNote, 0, 127)) fail("note field", fx.hitNote, fx.ssNote);
-    if (!in(fx.hitMin, 1, 127) || !in(fx.hitMax, 1, 127)) fail("hit velocity range", fx.hitMin, fx.hitMax);
-    if (!in(fx.ssMin, 1, 127) || !in(fx.ssMax, 1, 127)) fail("side-stick velocity range", fx.ssMin, fx.ssMax);
-    if (fx.eventCount < 0 || fx.eventCount > kMaxQueuedEvents) fail("queue count", fx.eventCount);
-    if (fx.halfCycleSamples < 0) fail("half-cycle counter", fx.halfCycleSamples);
-    if (fx.samplesSinceNote < 0 || fx.samplesSinceStroke < 0)
-        fail("post-stroke clocks", fx.samplesSinceNote, fx.samplesSinceStroke);
-    if (!(fx.samplesPerMs >= 0.0) || !std::isfinite(fx.samplesPerMs)) fail("time base");
+    if (!in(fx.detector.hitNote, 0, 127) || !in(fx.detector.ssNote, 0, 127)) fail("note field", fx.detector.hitNote, fx.detector.ssNote);
+    if (!in(fx.detector.hitMin, 1, 127) || !in(fx.detector.hitMax, 1, 127)) fail("hit velocity range", fx.detector.hitMin, fx.detector.hitMax);
+    if (!in(fx.detector.ssMin, 1, 127) || !in(fx.detector.ssMax, 1, 127)) fail("side-stick velocity range", fx.detector.ssMin, fx.detector.ssMax);
+    if (fx.detector.eventCount < 0 || fx.detector.eventCount > kMaxQueuedEvents) fail("queue count", fx.detector.eventCount);
+    if (fx.detector.halfCycleSamples < 0) fail("half-cycle counter", fx.detector.halfCycleSamples);
+    if (fx.detector.samplesSinceNote < 0 || fx.detector.samplesSinceStroke < 0)
+        fail("post-stroke clocks", fx.detector.samplesSinceNote, fx.detector.samplesSinceStroke);
+    if (!(fx.detector.samplesPerMs >= 0.0) || !std::isfinite(fx.detector.samplesPerMs)) fail("time base");
 }
 
 float specialValue(FuzzedDataProvider& in) {

@@ -70,11 +70,11 @@ void commitInEditor(const std::string& typed, bool sideStick) {
     auto* editor = fx.agEditor();
     VelocityGroup* group = sideStick ? editor->ssGroup : editor->hitGroup;
     if (!group || !group->noteField) fail("editor not open", typed, 0, 0);
-    const int32_t before = sideStick ? fx.ssNote : fx.hitNote;
+    const int32_t before = sideStick ? fx.detector.ssNote : fx.detector.hitNote;
     group->noteField->setText(typed.c_str());
     editor->valueChanged(group->noteField);
     const long long n = referenceNumber(typed);
-    const int32_t after = sideStick ? fx.ssNote : fx.hitNote;
+    const int32_t after = sideStick ? fx.detector.ssNote : fx.detector.hitNote;
     const int32_t expected = n >= 1 && n <= 127 ? static_cast<int32_t>(n) : before;
     if (after != expected) fail("note after commit", typed, after, expected);
     if (!isPlainDecimal(group->noteField->getText(), 0, 127)) fail("field text after commit", group->noteField->getText(), 0, 0);

@@ -44,12 +44,12 @@ std::unique_ptr<AGain> manualEffect(FakeHost& host) {
 }
 
 void expectEngineFinite(const AGain& fx) {
-    EXPECT_TRUE(std::isfinite(fx.lastNoteLevel));
-    EXPECT_TRUE(std::isfinite(fx.strokePeak));
-    EXPECT_TRUE(std::isfinite(fx.prevSample));
-    EXPECT_TRUE(std::isfinite(fx.peakGrowth));
-    EXPECT_TRUE(std::isfinite(fx.calPeak.load()));
-    for (float p : fx.halfCyclePeaks) EXPECT_TRUE(std::isfinite(p));
+    EXPECT_TRUE(std::isfinite(fx.detector.lastNoteLevel));
+    EXPECT_TRUE(std::isfinite(fx.detector.strokePeak));
+    EXPECT_TRUE(std::isfinite(fx.detector.prevSample));
+    EXPECT_TRUE(std::isfinite(fx.detector.peakGrowth));
+    EXPECT_TRUE(std::isfinite(fx.detector.calPeak.load()));
+    for (float p : fx.detector.halfCyclePeaks) EXPECT_TRUE(std::isfinite(p));
 }
 
 struct Injection {
@@ -128,12 +128,12 @@ TEST(HostileAudio, HoursOfDcDoNotOverflowTheHalfCycleCounter) {
         auto fx = manualEffect(host);
         std::vector<float> x(1000, dc);
         host.process(*fx, x.data(), nullptr, 1000);
-        fx->halfCycleSamples = INT32_MAX - 100;  // as after 13.5 hours at 44.1 kHz
+        fx->detector.halfCycleSamples = INT32_MAX - 100;  // as after 13.5 hours at 44.1 kHz
         host.process(*fx, x.data(), nullptr, 1000);
-        EXPECT_EQ(fx->halfCycleSamples, INT32_MAX) << dc;
+        EXPECT_EQ(fx->detector.halfCycleSamples, INT32_MAX) << dc;
         for (float& v : x) v = -v;
         host.process(*fx, x.data(), nullptr, 1000);
-        EXPECT_LT(fx->halfCycleSamples, 1000) << dc;
+        EXPECT_LT(fx->detector.halfCycleSamples, 1000) << dc;
     }
 }
 
@@ -143,11 +143,11 @@ TEST(HostileAudio, PostStrokeClocksStayInRange) {
     FakeHost host;
     auto fx = manualEffect(host);
     std::vector<float> x(4096, 0.0f);
-    fx->samplesSinceNote = 100000001;
-    fx->samplesSinceStroke = 100000001;
+    fx->detector.samplesSinceNote = 100000001;
+    fx->detector.samplesSinceStroke = 100000001;
     host.process(*fx, x.data(), nullptr, 4096);
-    EXPECT_EQ(fx->samplesSinceNote, 400 + 4096);
-    EXPECT_EQ(fx->samplesSinceStroke, 400 + 4096);
+    EXPECT_EQ(fx->detector.samplesSinceNote, 400 + 4096);
+    EXPECT_EQ(fx->detector.samplesSinceStroke, 400 + 4096);
 }
 
 // Block lengths from none to far more than hosts use: the outputs are silent
@@ -165,7 +165,7 @@ TEST(HostileAudio, BlockLengths) {
         for (size_t i = 0; i < n; ++i) ASSERT_EQ(out0[i] + out1[i], 0.0f) << frames << " at " << i;
         EXPECT_EQ(out0[n], 7.0f) << frames;
         EXPECT_EQ(out1[n], 7.0f) << frames;
-        EXPECT_EQ(fx->blockPos, static_cast<int32_t>(n));
+        EXPECT_EQ(fx->detector.blockPos, static_cast<int32_t>(n));
     }
 }
 
@@ -179,20 +179,20 @@ TEST(HostileAudio, MissingBuffers) {
     float* noChannel[2] = {nullptr, nullptr};
     float* oneOutput[2] = {out.data(), nullptr};
     e->processReplacing(e, nullptr, nullptr, 256);
-    EXPECT_EQ(fx->blockPos, 256);
+    EXPECT_EQ(fx->detector.blockPos, 256);
     e->processReplacing(e, noChannel, oneOutput, 256);
     EXPECT_EQ(out[0], 0.0f);
     EXPECT_EQ(out[255], 0.0f);
     float* inputs[2] = {buf.data(), nullptr};
     fx->setParameter(kSwap, 1.0f);  // the selected channel is the missing one
     e->processReplacing(e, inputs, noChannel, 256);
-    EXPECT_EQ(fx->prevSample, 0.0f);
+    EXPECT_EQ(fx->detector.prevSample, 0.0f);
     // The accumulating entry adds silence to what is there.
     std::vector<float> acc0(300, 0.5f), acc1(300, 0.5f);
     float* acc[2] = {acc0.data(), acc1.data()};
     e->process(e, nullptr, acc, 300);
     EXPECT_EQ(acc0[299], 0.5f);
-    EXPECT_EQ(fx->blockPos, 300 - 256);  // processed in chunks of 256
+    EXPECT_EQ(fx->detector.blockPos, 300 - 256);  // processed in chunks of 256
 }
 
 // One stroke far beyond full scale (finite, but with the gain it would be

@@ -26,10 +26,10 @@ TEST_F(HostileDefaults, WildValuesForEveryKey) {
         fx->setParameter(kCalInput, 0.0f);
         host.run(*fx, hostile::drumTake(3, 0.5f), 512);
         hostile::expectValidMidi(host);
-        EXPECT_GE(fx->hitNote, 0);
-        EXPECT_LE(fx->hitNote, 127);
-        EXPECT_GE(fx->hitMin, 1);
-        EXPECT_LE(fx->hitMax, 127);
+        EXPECT_GE(fx->detector.hitNote, 0);
+        EXPECT_LE(fx->detector.hitNote, 127);
+        EXPECT_GE(fx->detector.hitMin, 1);
+        EXPECT_LE(fx->detector.hitMax, 127);
         // What was loaded saves again as a file the reader takes.
         fx->saveDefaults();
         FakeHost again;
@@ -53,5 +53,5 @@ TEST_F(HostileDefaults, JunkAroundAGoodLine) {
     auto fx = host.makeEffect();
     fx->setParameter(kDefaultsApplied, 0.0f);
     fx->loadDefaults();
-    EXPECT_EQ(fx->hitNote, 64);  // 0.5 * 127 = 63.5, rounded half up
+    EXPECT_EQ(fx->detector.hitNote, 64);  // 0.5 * 127 = 63.5, rounded half up
 }

@@ -108,7 +108,7 @@ TEST(HostileEditorThreads, AudioNeverWaitsForTheGuiThread) {
     }
     audioFinished = true;
     gui.join();
-    EXPECT_EQ(fx.hitMin, 39);  // the gesture went through: 126 * 0.3 + 1 = 38.8, rounded
+    EXPECT_EQ(fx.detector.hitMin, 39);  // the gesture went through: 126 * 0.3 + 1 = 38.8, rounded
     e->dispatcher(e, effEditIdle, 0, 0, nullptr, 0.0f);
     e->dispatcher(e, effEditClose, 0, 0, nullptr, 0.0f);
 }

@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "core/numeric.h"
+#include "params/mappings.h"
+#include "params/numeric.h"
 #include "platform/vst2/entry_point.h"
 #include "hostile_support.h"
 
@@ -25,16 +26,16 @@ std::unique_ptr<AGain> quietEffect(FakeHost& host, bool resume = true) {
 }
 
 void expectFieldsInRange(const AGain& fx, const std::string& what) {
-    EXPECT_GE(fx.hitNote, 0) << what;
-    EXPECT_LE(fx.hitNote, 127) << what;
-    EXPECT_GE(fx.ssNote, 0) << what;
-    EXPECT_LE(fx.ssNote, 127) << what;
-    for (int32_t v : {fx.hitMin.load(), fx.hitMax.load(), fx.ssMin.load(), fx.ssMax.load()}) {
+    EXPECT_GE(fx.detector.hitNote, 0) << what;
+    EXPECT_LE(fx.detector.hitNote, 127) << what;
+    EXPECT_GE(fx.detector.ssNote, 0) << what;
+    EXPECT_LE(fx.detector.ssNote, 127) << what;
+    for (int32_t v : {fx.detector.hitMin.load(), fx.detector.hitMax.load(), fx.detector.ssMin.load(), fx.detector.ssMax.load()}) {
         EXPECT_GE(v, 1) << what;
         EXPECT_LE(v, 127) << what;
     }
-    EXPECT_LE(fx.hitMin, fx.hitMax) << what;
-    EXPECT_LE(fx.ssMin, fx.ssMax) << what;
+    EXPECT_LE(fx.detector.hitMin, fx.detector.hitMax) << what;
+    EXPECT_LE(fx.detector.ssMin, fx.detector.ssMax) << what;
 }
 
 }  // namespace
@@ -107,13 +108,13 @@ TEST(HostileParameters, MappingsThatWouldLeaveTheirRange) {
         fx->setParameter(r.index, r.value);
         int32_t got = 0;
         switch (r.index) {
-            case kHitNote: got = fx->hitNote; break;
-            case kSsNote: got = fx->ssNote; break;
-            case kHitMin: got = fx->hitMin; break;
-            case kHitMax: got = fx->hitMax; break;
-            case kSsMin: got = fx->ssMin; break;
-            case kSsMax: got = fx->ssMax; break;
-            default: got = fx->cyclesToScan; break;
+            case kHitNote: got = fx->detector.hitNote; break;
+            case kSsNote: got = fx->detector.ssNote; break;
+            case kHitMin: got = fx->detector.hitMin; break;
+            case kHitMax: got = fx->detector.hitMax; break;
+            case kSsMin: got = fx->detector.ssMin; break;
+            case kSsMax: got = fx->detector.ssMax; break;
+            default: got = fx->detector.cyclesToScan; break;
         }
         EXPECT_EQ(got, r.expected) << r.name;
         EXPECT_EQ(fx->getParameter(r.index), r.reported) << r.name;
@@ -162,14 +163,14 @@ TEST(HostileHost, ProcessingBeforeResume) {
         auto fx = quietEffect(host, false);
         AEffect* e = fx->getAeffect();
         if (r.setRate) e->dispatcher(e, effSetSampleRate, 0, 0, nullptr, r.rate);
-        EXPECT_EQ(fx->samplesPerMs, 0.0) << r.name;
+        EXPECT_EQ(fx->detector.samplesPerMs, 0.0) << r.name;
         std::vector<float> x = drumTake(1, 0.5f, 44100.0, 10.0, 100.0);
         host.run(*fx, x, 512);
-        EXPECT_DOUBLE_EQ(fx->samplesPerMs, r.expected) << r.name;
+        EXPECT_DOUBLE_EQ(fx->detector.samplesPerMs, r.expected) << r.name;
         expectValidMidi(host);
         host.sampleRateAnswer = 96000;
         e->dispatcher(e, effMainsChanged, 0, 1, nullptr, 0.0f);
-        EXPECT_DOUBLE_EQ(fx->samplesPerMs, 96.0) << r.name;
+        EXPECT_DOUBLE_EQ(fx->detector.samplesPerMs, 96.0) << r.name;
     }
 }
 
@@ -181,7 +182,7 @@ TEST(HostileHost, SampleRates) {
         FakeHost host;
         host.sampleRateAnswer = rate;
         auto fx = quietEffect(host);
-        EXPECT_EQ(fx->samplesPerMs, static_cast<double>(rate) / 1000.0) << rate;
+        EXPECT_EQ(fx->detector.samplesPerMs, static_cast<double>(rate) / 1000.0) << rate;
         fx->setParameter(kCalInput, 0.0f);
         fx->setParameter(kDebug, 1.0f);
         host.run(*fx, drumTake(3, 0.5f, static_cast<double>(rate), 50.0, 200.0), 1024);
@@ -191,8 +192,8 @@ TEST(HostileHost, SampleRates) {
         FakeHost host;
         host.sampleRateAnswer = answer;
         auto fx = quietEffect(host);
-        EXPECT_GT(fx->samplesPerMs, 0.0) << answer;
-        EXPECT_LE(fx->samplesPerMs, 10000.0) << answer;
+        EXPECT_GT(fx->detector.samplesPerMs, 0.0) << answer;
+        EXPECT_LE(fx->detector.samplesPerMs, 10000.0) << answer;
         host.run(*fx, drumTake(2, 0.5f, 44100.0, 50.0, 200.0), 1024);
         expectValidMidi(host);
     }
@@ -207,7 +208,7 @@ TEST(HostileHost, NoHostCallback) {
     EXPECT_EQ(VSTPluginMain(nullptr), nullptr);
     fx.setParameter(kDefaultsApplied, 1.0f);
     e->dispatcher(e, effMainsChanged, 0, 1, nullptr, 0.0f);
-    EXPECT_DOUBLE_EQ(fx.samplesPerMs, 44.1);
+    EXPECT_DOUBLE_EQ(fx.detector.samplesPerMs, 44.1);
     fx.setParameter(kCalInput, 0.0f);
     fx.setParameter(kDebug, 1.0f);
     fx.setParameter(kHitMax, 0.0f);  // moves hitMin through the automated path
@@ -219,14 +220,14 @@ TEST(HostileHost, NoHostCallback) {
         float* inputs[2] = {take.data() + start, in1.data() + start};
         float* outputs[2] = {out0.data(), out1.data()};
         e->processReplacing(e, inputs, outputs, 512);
-        EXPECT_EQ(fx.eventCount, 0);
+        EXPECT_EQ(fx.detector.eventCount, 0);
     }
     fx.setParameter(kReset, 1.0f);
     float* inputs[2] = {take.data(), in1.data()};
     float* outputs[2] = {out0.data(), out1.data()};
     e->processReplacing(e, inputs, outputs, 512);
-    EXPECT_EQ(fx.eventCount, 0);
-    EXPECT_FALSE(fx.resetPending);  // served at the first sample
+    EXPECT_EQ(fx.detector.eventCount, 0);
+    EXPECT_FALSE(fx.detector.resetPending);  // served at the first sample
     char rect[64] = {};
     e->dispatcher(e, effEditGetRect, 0, 0, rect, 0.0f);
 }

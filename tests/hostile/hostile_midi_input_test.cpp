@@ -72,7 +72,7 @@ TEST(HostileMidiInput, CountsOfZeroAndBelow) {
         list.seal();
         AEffect* e = fx->getAeffect();
         EXPECT_EQ(e->dispatcher(e, effProcessEvents, 0, 0, list.build(count), 0.0f), 1) << count;
-        EXPECT_EQ(fx->eventCount, 0) << count;
+        EXPECT_EQ(fx->detector.eventCount, 0) << count;
         EXPECT_EQ(e->dispatcher(e, effProcessEvents, 0, 0, nullptr, 0.0f), 0);
     }
 }
@@ -96,7 +96,7 @@ TEST(HostileMidiInput, MoreEventsThanTheQueueHolds) {
     list.seal();
     AEffect* e = fx->getAeffect();
     EXPECT_EQ(e->dispatcher(e, effProcessEvents, 0, 0, list.build(200), 0.0f), 1);
-    EXPECT_EQ(fx->eventCount, kMaxQueuedEvents);
+    EXPECT_EQ(fx->detector.eventCount, kMaxQueuedEvents);
     host.run(*fx, silence(512), 512);
     EXPECT_EQ(thruEventsSeen(host), static_cast<size_t>(kMaxQueuedEvents));
     for (const HostEvent& h : host.events) {

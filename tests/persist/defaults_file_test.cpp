@@ -5,7 +5,8 @@
 #include <algorithm>
 #include <random>
 
-#include "core/numeric.h"
+#include "params/mappings.h"
+#include "params/numeric.h"
 #include "defaults_fixture.h"
 #include "support/recording_editor.h"
 
@@ -64,13 +65,13 @@ TEST_F(DefaultsFile, NewInstanceLoadsAtThe1002ndSampleThenSelectsProgramZero) {
     FakeHost host;
     auto fx = host.makeEffect();
     host.process(*fx, nullptr, nullptr, 1001);
-    EXPECT_EQ(fx->hitMin, 1);
+    EXPECT_EQ(fx->detector.hitMin, 1);
     EXPECT_EQ(fx->getParameter(kDefaultsApplied), 0.0f);
     host.process(*fx, nullptr, nullptr, 1);
-    EXPECT_EQ(fx->hitMin, 64);
-    EXPECT_EQ(fx->ssMax, velocityFromValue(0.75f));  // a key given twice keeps its last value
-    EXPECT_FLOAT_EQ(fx->inputGain, 3.0f);
-    EXPECT_FALSE(fx->calInput);  // gain below full scale: Auto Input stays off
+    EXPECT_EQ(fx->detector.hitMin, 64);
+    EXPECT_EQ(fx->detector.ssMax, velocityFromValue(0.75f));  // a key given twice keeps its last value
+    EXPECT_FLOAT_EQ(fx->detector.inputGain, 3.0f);
+    EXPECT_FALSE(fx->detector.calInput);  // gain below full scale: Auto Input stays off
     EXPECT_EQ(program(*fx, 0, pfCalInput), 0.0f);
     EXPECT_EQ(fx->getParameter(kDefaultsApplied), 1.0f);
     EXPECT_EQ(fx->getProgram(), 0);
@@ -85,7 +86,7 @@ TEST_F(DefaultsFile, MarkerRestoredByTheHostKeepsTheFileOut) {
     fx->setParameter(kDefaultsApplied, 1.0f);
     fx->setProgram(2);
     startUp(host, *fx);
-    EXPECT_EQ(fx->hitMin, 1);
+    EXPECT_EQ(fx->detector.hitMin, 1);
     EXPECT_EQ(fx->getProgram(), 2);
     EXPECT_EQ(fx->getParameter(kDefaultsApplied), 1.0f);
 }
@@ -97,7 +98,7 @@ TEST_F(DefaultsFile, NoFileChangesNothingButTheCheckStillRuns) {
     fx->setParameter(kHitMax, 0.5f);  // into program 5
     startUp(host, *fx);
     EXPECT_EQ(fx->getProgram(), 0);
-    EXPECT_EQ(fx->hitMax, 127);  // program 0's value
+    EXPECT_EQ(fx->detector.hitMax, 127);  // program 0's value
     EXPECT_EQ(program(*fx, 5, pfHitMax), 0.5f);
     EXPECT_EQ(fx->getParameter(kDefaultsApplied), 1.0f);
     EXPECT_FALSE(fs::exists(file.parent_path()));  // reading creates no folders
@@ -112,7 +113,7 @@ TEST_F(DefaultsFile, ValuesGoIntoTheCurrentProgramThenProgramZeroIsApplied) {
     EXPECT_EQ(program(*fx, 3, pfHitMin), 0.5f);
     EXPECT_EQ(program(*fx, 0, pfHitMin), 0.0f);
     EXPECT_EQ(fx->getProgram(), 0);
-    EXPECT_EQ(fx->hitMin, 1);
+    EXPECT_EQ(fx->detector.hitMin, 1);
 }
 
 TEST_F(DefaultsFile, AutoInputComesBackOnlyOverFullScaleGain) {
@@ -132,7 +133,7 @@ TEST_F(DefaultsFile, AutoInputComesBackOnlyOverFullScaleGain) {
         FakeHost host;
         auto fx = host.makeEffect();
         fx->loadDefaults();
-        EXPECT_EQ(static_cast<bool>(fx->calInput), c.autoInput) << c.text;
+        EXPECT_EQ(static_cast<bool>(fx->detector.calInput), c.autoInput) << c.text;
         EXPECT_EQ(program(*fx, 0, pfCalInput), c.autoInput ? 1.0f : 0.0f) << c.text;
         if (c.autoInput) {
             EXPECT_EQ(program(*fx, 0, pfGain1), 1.0f) << c.text;  // Auto Input start resets it
@@ -156,10 +157,10 @@ TEST_F(DefaultsFile, SaveThenLoadRestoresEveryStoredValue) {
     for (int f = 0; f < kNumProgramFields; ++f)
         EXPECT_NEAR(program(*b, 0, static_cast<ProgramField>(f)), program(*a, 0, static_cast<ProgramField>(f)), 5e-7)
             << kParameters[parameterOfField(static_cast<ProgramField>(f))].key;
-    EXPECT_EQ(b->hitNote, 40);
-    EXPECT_EQ(b->ssNote, 41);
-    EXPECT_EQ(b->hitMin, a->hitMin);
-    EXPECT_EQ(b->cyclesToScan, a->cyclesToScan);
+    EXPECT_EQ(b->detector.hitNote, 40);
+    EXPECT_EQ(b->detector.ssNote, 41);
+    EXPECT_EQ(b->detector.hitMin, a->detector.hitMin);
+    EXPECT_EQ(b->detector.cyclesToScan, a->detector.cyclesToScan);
 }
 
 TEST_F(DefaultsFile, BrokenFilesApplyOnlyTheirValidKeyLines) {
@@ -191,8 +192,8 @@ TEST_F(DefaultsFile, BrokenFilesApplyOnlyTheirValidKeyLines) {
         FakeHost host;
         auto fx = host.makeEffect();
         fx->loadDefaults();
-        EXPECT_EQ(fx->hitMin, c.hitMin) << c.text.substr(0, 60);
-        EXPECT_EQ(fx->inputGain, 5.0f);
+        EXPECT_EQ(fx->detector.hitMin, c.hitMin) << c.text.substr(0, 60);
+        EXPECT_EQ(fx->detector.inputGain, 5.0f);
     }
 }
 
@@ -202,5 +203,5 @@ TEST_F(DefaultsFile, WithoutAFolderNothingHappens) {
     auto fx = host.makeEffect();
     fx->saveDefaults();
     fx->loadDefaults();
-    EXPECT_EQ(fx->hitMin, 1);
+    EXPECT_EQ(fx->detector.hitMin, 1);
 }

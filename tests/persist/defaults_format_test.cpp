@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "core/numeric.h"
+#include "params/mappings.h"
+#include "params/numeric.h"
 #include "core/program.h"
 #include "persist/defaults_format.h"
 

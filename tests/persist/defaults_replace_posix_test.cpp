@@ -57,7 +57,7 @@ TEST_F(DefaultsFile, AStagedSaveThatIsNeverCommittedLeavesTheOldFile) {
     FakeHost host;
     auto fx = host.makeEffect();
     startUp(host, *fx);
-    EXPECT_EQ(fx->hitMin, 64);
+    EXPECT_EQ(fx->detector.hitMin, 64);
     // Committed, the new text is there whole, and only the file remains.
     EXPECT_EQ(os::commitSharedFile(staged, file), os::Commit::done);
     EXPECT_EQ(readFile(), "hitMin;0.250000\n");

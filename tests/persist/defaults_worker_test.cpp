@@ -9,6 +9,7 @@
 #include <mutex>
 #include <thread>
 
+#include "params/mappings.h"
 #include "defaults_fixture.h"
 #include "persist/defaults_io.h"
 #include "persist/defaults_worker.h"
@@ -34,8 +35,8 @@ TEST_F(DefaultsFile, ProcessingMakesNoFileSystemCallToLoadOrSave) {
     // The save request, the startup check with its load, and the save window.
     EXPECT_EQ(fileCallsDuring(host, *fx, 1), 0u);
     EXPECT_EQ(fileCallsDuring(host, *fx, 1001), 0u);
-    EXPECT_EQ(fx->hitMin, 64);  // loaded at the 1002nd sample, as before
-    EXPECT_EQ(fx->ssNote, 40);
+    EXPECT_EQ(fx->detector.hitMin, 64);  // loaded at the 1002nd sample, as before
+    EXPECT_EQ(fx->detector.ssNote, 40);
     EXPECT_EQ(fileCallsDuring(host, *fx, 40000), 0u);
     fx->setParameter(kSaveDefault, 1.0f);
     EXPECT_EQ(fileCallsDuring(host, *fx, 512), 0u);
@@ -79,14 +80,14 @@ TEST_F(DefaultsFile, AFileChangedAfterTheInstanceWasMadeIsReadAgain) {
     writeFile("hitMin;0.25\nhitMax;0.75\n");
     fx->finishDefaultsWrites();  // the writer thread has looked at the file since
     startUp(host, *fx);
-    EXPECT_EQ(fx->hitMin, velocityFromValue(0.25f));
-    EXPECT_EQ(fx->hitMax, velocityFromValue(0.75f));
+    EXPECT_EQ(fx->detector.hitMin, velocityFromValue(0.25f));
+    EXPECT_EQ(fx->detector.hitMax, velocityFromValue(0.75f));
 
     // Once taken, the read stays: a later change is for the next instance.
     writeFile("hitMin;1\n");
     fx->finishDefaultsWrites();
     host.process(*fx, nullptr, nullptr, 5000);
-    EXPECT_EQ(fx->hitMin, velocityFromValue(0.25f));
+    EXPECT_EQ(fx->detector.hitMin, velocityFromValue(0.25f));
 }
 
 TEST_F(DefaultsFile, ASaveRequestedJustBeforeTheInstanceGoesIsWritten) {

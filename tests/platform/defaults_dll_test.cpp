@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "core/parameters.h"
+#include "params/parameters.h"
 #include "platform/vst2/aeffect.h"
 #include "support/plugin_library.h"
 

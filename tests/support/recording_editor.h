@@ -40,6 +40,7 @@ public:
     void dropEditor() {
         delete guiEditor;
         guiEditor = nullptr;
+        detector.editorAttached = false;
         recorder = nullptr;
         setEditor(nullptr);
     }

@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-#include "decision/velocity.h"
+#include "params/velocity_curve.h"
 #include "tests/tools/refine_fixtures.h"
 #include "tools/render/refine/refine.h"
 

@@ -2,8 +2,8 @@
 // with the velocity settings read from the plug-in's parameters.
 #include <gtest/gtest.h>
 
-#include "core/parameters.h"
-#include "decision/velocity.h"
+#include "params/parameters.h"
+#include "params/velocity_curve.h"
 #include "tests/tools/refine_fixtures.h"
 #include "tools/render/refine_stage.h"
 

@@ -236,8 +236,6 @@ int main(int argc, char** argv) {
         std::fputs(helpText().c_str(), stdout);
         return 0;
     }
-    if (options.stages.refine && !refinementAvailable())
-        return fail("--refine on: this build has no refinement stage", kUsageError);
 
     // A --plugin name is a file: made absolute, so that a bare "name.so" is
     // the file in this folder and not a search of the library path.

@@ -5,23 +5,22 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/parameters.h"
+#include "params/mappings.h"
+#include "params/parameters.h"
 #include "tools/render/refine/refine.h"
 
 namespace render {
 
 namespace {
 
-// The plug-in reports a velocity bound v as (v - 1) / 126.
-int velocityBound(float reported) { return std::clamp(static_cast<int>(std::lround(reported * 126.0f + 1.0f)), 1, 127); }
-
 RefineSettings settingsFrom(const std::vector<float>& p) {
     RefineSettings s;
     if (p.size() < static_cast<size_t>(kNumParams)) return s;  // not Tamborix: its own defaults
-    s.hit = {velocityBound(p[kHitMin]), velocityBound(p[kHitMax]), p[kHitCurve]};
-    s.sideStick = {velocityBound(p[kSsMin]), velocityBound(p[kSsMax]), p[kSsCurve]};
-    s.inputGain = 1.0f + 4.0f * p[kGain1];   // reported as (gain - 1) / 4
-    s.ssGain = 1.0f + 11.0f * p[kSsScaler];  // reported as (gain - 1) / 11
+    // The values as the plug-in reports them, mapped as the plug-in maps them.
+    s.hit = {velocityFromValue(p[kHitMin]), velocityFromValue(p[kHitMax]), p[kHitCurve]};
+    s.sideStick = {velocityFromValue(p[kSsMin]), velocityFromValue(p[kSsMax]), p[kSsCurve]};
+    s.inputGain = gainFromValue(p[kGain1]);
+    s.ssGain = sideStickGainFromValue(p[kSsScaler]);
     s.sideStickOn = p[kSsOn] > 0.5f;
     // While Auto Input is still on, the plug-in sends every stroke of positive
     // polarity as a side-stick: its answer says nothing about the sound.
@@ -36,8 +35,6 @@ RefineSettings settingsFrom(const NoteContext& context) {
 }
 
 }  // namespace
-
-bool refinementAvailable() { return true; }
 
 void refineNotes(const NoteContext& context, NoteList& notes) {
     std::vector<PluginNote> strokes;

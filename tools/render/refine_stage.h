@@ -7,9 +7,6 @@
 
 namespace render {
 
-// False while this build has no refinement stage; --refine on is then refused.
-bool refinementAvailable();
-
 // Changes, adds or removes notes. Keeps pluginOn/pluginOff of kept notes.
 void refineNotes(const NoteContext& context, NoteList& notes);
 

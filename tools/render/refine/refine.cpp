@@ -4,7 +4,7 @@
 #include "tools/render/refine/envelope.h"
 #include "tools/render/refine/features.h"
 #include "tools/render/refine/onset_function.h"
-#include "decision/velocity.h"
+#include "params/velocity_curve.h"
 
 #include <algorithm>
 #include <cmath>

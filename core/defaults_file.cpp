@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "core/again.h"
-#include "core/numeric.h"
+#include "params/numeric.h"
 #include "persist/defaults_io.h"
 #include "persist/defaults_worker.h"
 

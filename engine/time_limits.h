@@ -9,7 +9,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "core/numeric.h"
+#include "params/numeric.h"
 
 class TimeLimits {
 public:

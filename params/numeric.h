@@ -1,4 +1,4 @@
-// Conversions with the exact rounding rules of the engine. Float-to-integer
+// Conversions with the exact rounding the engine uses. Float-to-integer
 // conversion saturates at the 32-bit range (NaN gives 0): a plain cast of an
 // out-of-range value is undefined behaviour, and hosts do send wild values.
 #pragma once
@@ -14,45 +14,10 @@ constexpr int32_t truncSaturated(double x) {
     return static_cast<int32_t>(x);
 }
 
-// Marks a comparison or sum that the engine's rules do in double precision.
+// Marks a comparison or sum that the engine does in double precision.
 constexpr double toDouble(float x) { return static_cast<double>(x); }
 
 constexpr int32_t clampInt(int32_t v, int32_t lo, int32_t hi) { return v < lo ? lo : (v > hi ? hi : v); }
-
-// Every velocity the plug-in keeps or sends is a valid MIDI velocity, every
-// note a valid MIDI note number. Values from 0..1 land inside these anyway.
-constexpr int32_t kLowestVelocity = 1, kHighestVelocity = 127;
-constexpr int32_t kLowestNote = 0, kHighestNote = 127;
-
-// 126 * v + 1 in float, widened, plus 0.5, truncated: 0 -> 1, 0.5 -> 64, 1 -> 127.
-// A value outside 0..1 (or NaN) gives the nearest valid velocity.
-inline int32_t velocityFromValue(float v) {
-    float scaled = 126.0f * v + 1.0f;
-    return clampInt(truncSaturated(toDouble(scaled) + 0.5), kLowestVelocity, kHighestVelocity);
-}
-
-// 127 * v in float, plus 0.5 in double, truncated: 38/127 -> 38.
-// A value outside 0..1 (or NaN) gives the nearest valid note.
-inline int32_t noteFromValue(float v) {
-    float scaled = 127.0f * v;
-    return clampInt(truncSaturated(toDouble(scaled) + 0.5), kLowestNote, kHighestNote);
-}
-
-// The scan length may go far above 10 for wild parameter values; it is kept
-// below 2^30 so that the scan limits built on it (cyclesToScan + 5,
-// cyclesToScan - 2) cannot overflow. Any count beyond about 40 half-cycles acts
-// the same, since a stroke is decided by its 20th half-cycle in any case. Below,
-// it stops at the knob's shortest scan, 2 half-cycles: a stroke always gets its
-// first two half-cycles, like the shortest scan a user can set.
-constexpr int32_t kScanCountLimit = 1 << 30;
-constexpr int32_t kShortestScan = 2;
-
-// 8 * v + 2 in float, plus 0.5 in double, truncated: 0.06 -> 2, 0.07 -> 3.
-// A value below 0 (or NaN) gives the shortest scan.
-inline int32_t cyclesFromValue(float v) {
-    float scaled = 8.0f * v + 2.0f;
-    return clampInt(truncSaturated(toDouble(scaled) + 0.5), kShortestScan, kScanCountLimit);
-}
 
 // Sample rates the time base accepts: a rate that is not a positive finite
 // number gives the 44.1 kHz time base, and rates above 10 MHz count as 10 MHz,

@@ -1,4 +1,5 @@
-// Control tags: multi-character constants whose bytes spell a short word.
+// The editor's control tags: multi-character constants whose bytes spell a
+// short word. The parameter table names the control that shows each parameter.
 #pragma once
 
 #include <cstdint>

@@ -1,0 +1,226 @@
+// The drum detector: every piece of detection state as plain fields, the
+// settings the parameters set, and the per-sample steps from the input stage to
+// the note decision. It reads blocks of plain floats and writes what it decides
+// (notes, diagnostics, automation, editor feedback, requests for the defaults
+// file) into its event buffer; the plug-in's glue hands that on. It knows
+// nothing of the host, the editor or files.
+//
+// The steps are split by subsystem: engine/ has the input stage, peak tracking,
+// stroke scanning and Auto Input learning; decision/ the onset test, the
+// side-stick decision, the crosstalk gate and the note queue.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#include "engine/detector_events.h"
+#include "engine/time_limits.h"
+#include "params/numeric.h"
+#include "params/parameters.h"
+#include "platform/vst2/aeffect.h"
+#include "platform/vst2/relaxed.h"
+
+// The one value shared by every instance in the process: the level of the last
+// note of any instance, or of the last note event passed through from MIDI input.
+extern std::atomic<int32_t> sharedNoteLevel;
+inline int32_t loadSharedNoteLevel() { return sharedNoteLevel.load(std::memory_order_relaxed); }
+inline void storeSharedNoteLevel(int32_t v) { sharedNoteLevel.store(v, std::memory_order_relaxed); }
+
+constexpr int kMaxQueuedEvents = 29;
+
+class Detector {
+public:
+    Detector() { reset(); }
+    Detector(const Detector&) = delete;
+    Detector& operator=(const Detector&) = delete;
+
+    // Detection state and settings back to their start values.
+    void reset();
+
+    // A parameter's new normalised value: the engine's side of it at once, and
+    // what else it implies (program, editor, host) into `effects`.
+    void applyParameter(int32_t index, float value, ParameterEffects& effects);
+    // The normalised value the parameter has now.
+    float getParameter(int32_t index) const;
+    // The value in the units its text shows (the gain, a velocity, a note...).
+    double shownValue(int32_t index) const;
+
+    // Who empties the event buffer while a block runs: called at fixed points of
+    // each sample (see processSample) whenever the buffer holds something.
+    using Receiver = void (*)(void* context);
+    void setReceiver(Receiver r, void* context) {
+        receiver = r;
+        receiverContext = context;
+    }
+
+    // The time base: a rate that is no positive finite number gives 44.1 kHz.
+    void setSampleRate(float rate) { samplesPerMs = timeBaseFromRate(rate); }
+    bool hasTimeBase() const { return samplesPerMs > 0.0; }
+
+    // A new block starts: events are counted from its start.
+    void beginBlock();
+    // Runs n samples of the two input channels (either may be null: silence)
+    // and writes silence to the outputs (either may be null). Without a
+    // receiver it stops early, before the buffer could overflow, and returns how
+    // many samples it ran.
+    int32_t process(const float* in0, const float* in1, float* out0, float* out1, int32_t n);
+    void processSample(float x);
+    // MIDI input: what passes the crosstalk filter joins the note queue.
+    void passThrough(const VstEvent* const* entries, int32_t n);
+    // The queued records go into the event buffer (the end of a sample), and an
+    // empty hand-over once the sample is reached at which held events fall due.
+    void flushQueue();
+    // The first position in the block (blockPos at the end of a sample) at which
+    // events held by the glue fall due; INT32_MAX for none in this block.
+    void setHeldEventsDueFrame(int32_t frame) { heldEventsDueFrame = frame; }
+
+    DetectorEvents& events() { return out; }
+
+    // ---- input stage and metering (engine/input_stage.cpp) -------------------
+    void calibrateInputGain(float x);
+    void updateVuMeter(float level);
+    void updateClipLamp(float level);
+    void serveResetRequest();
+    bool runStartupDefaultsCheck();
+    void serveSaveRequest();
+    void advanceCounters();
+
+    // ---- peak tracking and onset (engine/peak_tracking.cpp) ------------------
+    void trackSlopeAndValleys(float s, float level);
+    bool isZeroCrossing(float s) const;
+    void handleZeroCrossing();
+    int32_t lobeStart(int32_t n, float peak);
+    int32_t lobeEnd(int32_t n, float peak, int32_t start);
+    void updateHalfCyclePeak(float level);
+    void detectOnset(float s, float level);
+    void endStroke();
+
+    // ---- stroke scanning (engine/stroke_scanner.cpp) -------------------------
+    void scanStroke(float s, float level, bool zeroCrossing);
+    void decideEarly(int32_t firstLobe);
+    void correctPolarity(float s, float level);
+
+    // ---- Auto Input learning (engine/auto_input.cpp) -------------------------
+    void learnNoiseThreshold();
+    void learnScanLengthAndDecay();
+
+    // ---- note decision (decision/) -------------------------------------------
+    bool onsetQualifies(float s);
+    bool checkSideStick(int32_t length);
+    void decideNote(float level, int32_t length, bool sideStick);
+
+    // ---- note queue and crosstalk (decision/note_queue.cpp) ------------------
+    void queueNote(int32_t note, int32_t velocity);
+    void queueDiagnostic(int32_t code, int32_t value, int32_t extra);
+    void updateCrosstalk();
+
+    // ---- crosstalk gate of the note decision (decision/crosstalk_gate.cpp) ---
+    void sendHitThroughGate(float level, int32_t velocity);
+    void sendSideStickThroughGate(float sideStickLevel, int32_t velocity);
+
+    // One diagnostic report, made only while Debug is on.
+    void report(int32_t code, int32_t value, int32_t extra = 0) {
+        if (debug) queueDiagnostic(code, value, extra);
+    }
+
+    // ================= settings =================
+    // Derived from parameters (written by applyParameter on any thread).
+    Relaxed<float> inputGain{5.0f};
+    Relaxed<bool> calInput{true};
+    Relaxed<bool> flipPhase{false};
+    Relaxed<bool> swapInputs{false};
+    Relaxed<bool> hitOn{true};
+    Relaxed<int32_t> hitMin{1}, hitMax{127};
+    Relaxed<float> hitCurve{0.5f};
+    Relaxed<int32_t> hitNote{38};
+    Relaxed<bool> ssOn{true};
+    Relaxed<int32_t> ssMin{1}, ssMax{127};
+    Relaxed<float> ssCurve{0.5f};
+    Relaxed<int32_t> ssNote{37};
+    Relaxed<float> ssGain{12.0f};
+    Relaxed<float> shortSS{0.0f}, longSS{0.0f};
+    Relaxed<float> thresh{0.0f};
+    Relaxed<float> decayCoeff{-0.02f};
+    Relaxed<int32_t> cyclesToScan{2};
+    Relaxed<float> noiseReject{0.0f};
+    Relaxed<bool> debug{false};
+    Relaxed<bool> defaultsApplied{false};
+    // The editor's feedback changes what the meter holds, so the detector knows
+    // whether there is one to feed.
+    bool editorAttached = false;
+
+    // ================= state =================
+    // Requests and their timers.
+    Relaxed<bool> resetPending{false};
+    Relaxed<bool> saveDefaultPending{false};
+    int32_t saveTimer = 0;
+    bool defaultsChecked = false;
+
+    // Time base and counters.
+    double samplesPerMs = 0.0;
+    TimeLimits timeLimits;  // sample counts of the durations tested every sample
+    int32_t blockPos = 0;
+    int32_t halfCycleSamples = 0;
+    int32_t samplesSinceNote = 0;
+    int32_t samplesSinceStroke = 0;
+
+    // Input stage and metering.
+    Relaxed<float> calPeak{0.0f};
+    float noiseFloor = 0.003f;
+    float vuLevel = 0.0f;
+    int32_t vuHoldSamples = 0;
+    bool clipShown = false;
+    int32_t clipHoldSamples = 0;
+
+    // Waveform tracking.
+    float prevSample = 0.0f;
+    float slope = 0.0f, prevSlope = 0.0f;
+    float halfCyclePeaks[14] = {};
+    int32_t halfCycleLengths[20] = {};
+    int32_t valleyPos[5] = {};
+    float valleyLevel[5] = {};
+    float peakTime = 0.0f;
+    float peakGrowth = 0.0f;
+    Relaxed<bool> armed{false};
+    // Consecutive zero crossings of digital silence outside strokes; after 20 of
+    // them the histories hold nothing but silence (engine/peak_tracking.cpp).
+    int32_t silentCrossings = 0;
+
+    // Stroke state.
+    bool strokeActive = false;
+    bool strokeJustStarted = false;
+    int32_t strokeStartPos = 0;
+    int32_t strokeHalfCycles = 0;
+    int32_t slowHalfCycles = 0;
+    float strokePeak = 0.0f;
+    float firstLobePeak = 0.0f;
+    float strokeDirection = 0.0f;
+    int32_t refLobe = 0;
+    bool resplitDone = false;
+    float lastNoteLevel = 0.0f;
+    int32_t decaySlowCount = 0, decayFastCount = 0;
+
+    // Note output and crosstalk.
+    Relaxed<float> ssCalPeak{0.0f};
+    bool crosstalkGate = false;
+    bool ownNoteSent = false;
+    float crosstalkRatio = 0.1f;
+    bool thruNoteActive = false;
+    int32_t thruHoldSamples = 0;
+
+    // The note queue of the current sample.
+    int32_t eventCount = 0;
+    VstMidiEvent midiEvents[kMaxQueuedEvents] = {};
+
+private:
+    void handOver();
+    void automate(int32_t index, float value, ParameterEffects& effects);
+    void setParameterAutomated(int32_t index, float value) { automate(index, value, out); }
+    void setVelocityPartner(int32_t index, int32_t velocity, ParameterEffects& effects);
+    void startAutoInput(float value, ParameterEffects& effects);
+
+    DetectorEvents out;
+    int32_t heldEventsDueFrame = INT32_MAX;
+    Receiver receiver = nullptr;
+    void* receiverContext = nullptr;
+};
