@@ -3,12 +3,14 @@
 // included. Counter "x_realtime": seconds of audio per second of wall time.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "refine/streaming_refiner.h"
 #include "tools/render/options.h"
 #include "tools/render/render_job.h"
 #include "tools/render/refine/refine.h"
@@ -61,6 +63,30 @@ void BM_RefineAlone(benchmark::State& state) {
         benchmark::Counter(kSeconds * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_RefineAlone)->Unit(benchmark::kMillisecond);
+
+// The streaming refinement on the same minute, in blocks of 512 samples with
+// the detector's notes given as they come, at the look-ahead in ms.
+void BM_StreamingRefine(benchmark::State& state) {
+    const std::vector<float>& x = take();
+    StreamingRefiner r;
+    r.prepare(kRate, static_cast<double>(state.range(0)));
+    constexpr size_t kBlock = 512;
+    for (auto _ : state) {
+        r.reset();
+        long note = std::lround(0.104 * kRate);
+        const long every = std::lround(0.125 * kRate);
+        for (size_t i = 0; i < x.size(); i += kBlock) {
+            const size_t n = std::min(kBlock, x.size() - i);
+            for (; note < static_cast<long>(i + n); note += every) r.addDetectorNote(note, false);
+            r.process(x.data() + i, n);
+            StreamStroke out;
+            while (r.popStroke(out)) benchmark::DoNotOptimize(out.onset);
+        }
+    }
+    state.counters["x_realtime"] =
+        benchmark::Counter(kSeconds * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_StreamingRefine)->Arg(30)->ArgName("lookahead_ms")->Unit(benchmark::kMillisecond);
 
 // The whole render of one take, as `tamborix-render TAKE` does it without
 // writing files: plug-in, capture, note stages (refinement on, or off).

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "tools/corpus/synth_snare.h"
-#include "tools/render/refine/biquad.h"
+#include "refine/biquad.h"
 
 #include <cmath>
 

@@ -2,7 +2,7 @@
 # Scores tamborix-render on the development corpus: the plug-in's own notes
 # (--refine off) beside the refined ones (--refine on). Builds the corpus first
 # when it is missing.
-#   tools/corpus/evaluate.sh [rotate|tune|test]        (default: rotate)
+#   tools/corpus/evaluate.sh [rotate|tune|test|stream]  (default: rotate)
 # rotate: every source (a maker's kits, the sound font, the procedural snares)
 #   is left out in turn; each fold's figures are those of the source it left
 #   out, and the pooled left-out figures pool every fold. Takes are rendered as
@@ -11,6 +11,10 @@
 #   passages alone follow.
 # tune|test: the factory program on every take of the part, and --calibrate on
 #   its takes with a calibration section.
+# stream: the test part through the streaming refinement at each look-ahead
+#   (LOOKAHEADS, default "5 10 20 30 40 50" ms), the plug-in's own notes
+#   streamed in with the take, beside the plug-in alone and the offline
+#   refinement: the factory program, and --calibrate on the calibration takes.
 # Environment: BUILD (default build/default), CORPUS (default build/corpus),
 # JOBS (renderers at once, default 4).
 # The corpus needs hydrogen-drumkits, fluidsynth and fluid-soundfont-gm.
@@ -28,7 +32,8 @@ trap 'rm -rf "$notes"' EXIT
 case "$mode" in
 rotate) part_filter='' ;;
 tune | test) part_filter=$mode ;;
-*) echo "usage: $0 [rotate|tune|test]" >&2; exit 2 ;;
+stream) part_filter=test ;;
+*) echo "usage: $0 [rotate|tune|test|stream]" >&2; exit 2 ;;
 esac
 
 # part,take,rate,calibration,strokes,wav,truth,source,kind
@@ -65,6 +70,23 @@ line() {  # label, then the scorer's options
     printf '%-34s ' "$label"
     "$score" --manifest "$corpus/manifest.csv" "$@" | sed 's/^pooled over //'
 }
+
+if [ "$mode" = stream ]; then
+    probe=$build/tools/corpus/tamborix-refine-probe
+    for setup in factory calibrate; do
+        only=()
+        [ "$setup" = calibrate ] && only=(--trust-class --calibration-only)
+        line "$setup, the plug-in alone" --notes "$notes/$setup-off" --part test ${only:+--calibration-only}
+        printf '%-34s ' "$setup, offline"
+        "$probe" "$corpus/manifest.csv" test --plugin-notes="$notes/$setup-off" "${only[@]}" | tail -1 | sed 's/^pooled test: //'
+        for ms in ${LOOKAHEADS:-5 10 20 30 40 50}; do
+            printf '%-34s ' "$setup, stream $ms ms"
+            "$probe" "$corpus/manifest.csv" test --plugin-notes="$notes/$setup-off" "${only[@]}" --stream="$ms" |
+                tail -1 | sed 's/^pooled test: //'
+        done
+    done
+    exit 0
+fi
 
 if [ "$mode" != rotate ]; then
     for setup in factory calibrate; do

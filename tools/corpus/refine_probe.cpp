@@ -7,7 +7,10 @@
 #include "tools/corpus/audio_file.h"
 #include "tools/corpus/csv.h"
 #include "tools/corpus/score.h"
+#include "refine/streaming_refiner.h"
 #include "tools/render/refine/refine.h"
+
+#include <algorithm>
 
 #include <cmath>
 #include <cstdio>
@@ -76,12 +79,46 @@ bool readPluginNotes(const std::string& path, std::vector<PluginNote>& out, std:
     return true;
 }
 
+// The take as a host streams it: audio in blocks, the plug-in's notes as it
+// decided them, through the streaming refinement with this look-ahead. Each
+// stroke is written at its onset (the host moves it back by the latency).
+std::vector<RefinedNote> streamTake(const MonoSound& take, std::vector<PluginNote> plugin, const RefineSettings& s,
+                                    double lookAheadMs, const RefineConstants& c) {
+    constexpr size_t kBlock = 512;
+    StreamingRefiner refiner;
+    refiner.prepare(take.sampleRate, lookAheadMs, c);
+    refiner.setSettings(s);
+    std::stable_sort(plugin.begin(), plugin.end(), [](const PluginNote& a, const PluginNote& b) { return a.sample < b.sample; });
+    // The take, then silence for the last strokes' look-ahead.
+    std::vector<float> audio(take.samples);
+    audio.resize(audio.size() + static_cast<size_t>(refiner.latency()) + static_cast<size_t>(take.sampleRate / 5), 0.0f);
+    std::vector<RefinedNote> out;
+    size_t next = 0;
+    for (size_t at = 0; at < audio.size(); at += kBlock) {
+        const size_t n = std::min(kBlock, audio.size() - at);
+        for (; next < plugin.size() && plugin[next].sample < static_cast<long>(at + n); ++next)
+            refiner.addDetectorNote(plugin[next].sample, plugin[next].sideStick);
+        refiner.process(audio.data() + at, n);
+        StreamStroke st;
+        while (refiner.popStroke(st)) {
+            RefinedNote r;
+            r.sample = st.onset;
+            r.sideStick = st.sideStick;
+            r.velocity = st.velocity;
+            r.level = st.level;
+            r.origin = st.detectorSample >= 0 ? RefinedNote::Origin::kept : RefinedNote::Origin::added;
+            out.push_back(r);
+        }
+    }
+    return out;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc < 3) {
         std::fprintf(stderr,
-                     "usage: tamborix-refine-probe MANIFEST.csv PART|SOURCE|TAKE [--plugin-notes=DIR] [--trust-class]\n"
+                     "usage: tamborix-refine-probe MANIFEST.csv PART|SOURCE|TAKE [--plugin-notes=DIR] [--trust-class] [--stream=MS]\n"
                      "       [--calibration-only | --without-calibration] [--per-take] [--verdicts] [--class-errors] [--class-all] [NAME=VALUE...]\n");
         return 2;
     }
@@ -89,11 +126,13 @@ int main(int argc, char** argv) {
     bool perTake = false, verdicts = false, classErrors = false, classAll = false, trustClass = false, calibrationOnly = false,
          withoutCalibration = false;
     std::string pluginDir;
+    double streamMs = -1.0;  // the streaming refinement's look-ahead, < 0: the offline one
     RefineConstants c;
     for (int i = 3; i < argc; ++i) {
         const std::string a = argv[i];
         if (a.rfind("--plugin-notes=", 0) == 0) pluginDir = a.substr(15);
-        else if (a == "--trust-class") trustClass = true;  // the plug-in's Auto Input was off (--calibrate)
+        else if (a == "--trust-class") trustClass = true;
+        else if (a.rfind("--stream=", 0) == 0) streamMs = std::atof(a.c_str() + 9);  // the plug-in's Auto Input was off (--calibrate)
         else if (a == "--per-take") perTake = true;
         else if (a == "--calibration-only") calibrationOnly = true;  // the takes that begin with a calibration section
         else if (a == "--without-calibration") withoutCalibration = true;  // the other takes
@@ -154,7 +193,8 @@ int main(int argc, char** argv) {
         report.wantCandidates = verdicts;
         const int rate = take.sampleRate;
         const std::vector<RefinedNote> refined =
-            refineNotes(take.samples.data(), take.samples.size(), rate, plugin, s, &report, c);
+            streamMs >= 0.0 ? streamTake(take, plugin, s, streamMs, c)
+                            : refineNotes(take.samples.data(), take.samples.size(), rate, plugin, s, &report, c);
 
         std::vector<ScoredNote> notes;
         for (const RefinedNote& n : refined)

@@ -1,6 +1,6 @@
 #include "tools/corpus/synth_snare.h"
 
-#include "tools/render/refine/biquad.h"
+#include "refine/biquad.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,14 +2,13 @@
 // frames, every hop. Frame k covers the samples up to hop k's end.
 #pragma once
 
-#include "tools/render/refine/biquad.h"
-#include "tools/render/refine/refine_constants.h"
+#include "refine/bands.h"
+#include "refine/biquad.h"
+#include "refine/refine_constants.h"
 
 #include <array>
 #include <cstddef>
 #include <vector>
-
-enum EnvelopeBand { kKickBand, kLowBand, kMidBand, kHighBand, kHatBand, kNumBands };
 
 struct BandEnvelopes {
     int hopSamples = 1;
@@ -17,6 +16,7 @@ struct BandEnvelopes {
     std::array<float, kNumBands> noiseDb{};  // each band's noise floor
 
     size_t frames() const { return levelDb[0].size(); }
+    float level(int band, size_t k) const { return levelDb[band][k]; }
     long frameEndSample(size_t k) const { return static_cast<long>((k + 1) * hopSamples); }
     // The frame whose hop holds this sample.
     size_t frameOf(long sample) const { return sample <= 0 ? 0 : static_cast<size_t>(sample / hopSamples); }

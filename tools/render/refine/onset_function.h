@@ -4,8 +4,9 @@
 // rises clearly in the upper bands, where the tail has long died away.
 #pragma once
 
+#include "refine/envelope_reading.h"
+#include "refine/refine_constants.h"
 #include "tools/render/refine/envelope.h"
-#include "tools/render/refine/refine_constants.h"
 
 #include <vector>
 
@@ -19,15 +20,3 @@ OnsetFunction computeOnsetFunction(const BandEnvelopes& env, double sampleRate, 
 // pick radius: one candidate per attack.
 std::vector<size_t> pickCandidates(const OnsetFunction& f, const BandEnvelopes& env, double sampleRate,
                                    double minStrength, const RefineConstants& c);
-
-// What one candidate's attack did, from the level before it to the loudest
-// frame of its first milliseconds.
-struct AttackRise {
-    float riseDb = 0.0f;       // summed over the snare bands
-    float addedCoreDb = -200.0f;  // energy added in the core bands (low, mid), dB
-    std::array<float, kNumBands> bandRiseDb{};
-    std::array<double, kNumBands> bandAdded{};  // energy each band added in the attack's first frames (linear)
-    std::array<double, kNumBands> bandPeakAdded{};  // ...by the loudest frame of the whole attack (linear)
-};
-
-AttackRise measureAttack(const BandEnvelopes& env, size_t frame, double sampleRate, const RefineConstants& c);

@@ -4,7 +4,6 @@
 #include "tools/render/refine/envelope.h"
 #include "tools/render/refine/features.h"
 #include "tools/render/refine/onset_function.h"
-#include "params/velocity_curve.h"
 
 #include <algorithm>
 #include <cmath>
@@ -35,52 +34,9 @@ float loudStrokeDb(const std::vector<Candidate>& cands, const RefineConstants& c
     return strong[q];
 }
 
-// The kick drum's bleed both rises far more below the snare's lowest band
-// than in it and adds more energy there by the loudest moment of its attack
-// (its boom, a cycle of 11 to 20 ms, builds slower than a stick's attack),
-// and is much smaller than the snare's own strokes. Either alone can be a
-// snare's: a long-ringing snare keeps its low band up between strokes, so a
-// new stroke rises less there than below it, though it adds more; a deep
-// snare (its head near 140 Hz) adds much energy below the band's edge, but
-// rises there no more than in the head's band.
-// With the hi-hat struck at the same moment the hat's tick rises in every
-// band, the head's too; an attack brighter than any side-stick's then stands
-// for the rise.
-bool kickBleed(const Candidate& k, float loudDb, const RefineConstants& c) {
-    const auto& e = k.rise.bandPeakAdded;
-    const bool risesBelow = k.rise.bandRiseDb[kKickBand] - k.rise.bandRiseDb[kLowBand] >= c.kickRiseOverLowDb ||
-                            k.brightness >= c.hatBrightHz;
-    return e[kKickBand] > 0.0 && 10.0 * std::log10(e[kKickBand] / std::max(e[kLowBand], 1e-30)) >= c.kickOverLowDb &&
-           risesBelow && k.rise.addedCoreDb < loudDb - c.kickBelowLoudDb;
-}
-
-// The hi-hat's bleed: brighter than any side-stick, small in the core bands,
-// and with hardly a rise in the low band, where a snare stroke's head sounds,
-// or, where it sounds over silence and so rises in every band, adding far
-// less energy there than above 7 kHz (a stroke, even a side-stick's bright
-// click, sets the drum's body sounding in the low band).
-bool hatBleed(const Candidate& k, float loudDb, const RefineConstants& c) {
-    const auto& e = k.rise.bandAdded;
-    const bool quietBody = k.rise.bandRiseDb[kLowBand] < c.hatLowRiseDb ||
-                           (e[kHatBand] > 0.0 && 10.0 * std::log10(e[kHatBand] / std::max(e[kLowBand], 1e-30)) >= c.hatOverLowDb);
-    return k.brightness >= c.hatBrightHz && k.rise.addedCoreDb < loudDb - c.hatBelowLoudDb && quietBody;
-}
+CandidateAttack attackOf(const Candidate& k) { return {k.onset, k.rise, k.brightness, k.pluginNote >= 0}; }
 
 using Verdict = CandidateVerdict::Verdict;
-
-// Whether a candidate is a stroke: a clear rise of its own, or a weaker one
-// that the plug-in also heard; never bleed.
-Verdict judge(const Candidate& k, float loudDb, const RefineConstants& c) {
-    if (kickBleed(k, loudDb, c)) return Verdict::kick;
-    if (hatBleed(k, loudDb, c)) return Verdict::hiHat;
-    // The plug-in's note lowers the bar; it never raises it.
-    const bool seen = k.pluginNote >= 0;
-    const double rise = seen ? std::min(c.keepStrength, c.addStrength) : c.addStrength;
-    const double below = seen ? std::max(c.keepBelowLoudDb, c.addBelowLoudDb) : c.addBelowLoudDb;
-    if (k.rise.riseDb < rise) return Verdict::weak;
-    if (k.rise.addedCoreDb < loudDb - below) return Verdict::small;
-    return Verdict::stroke;
-}
 
 }  // namespace
 
@@ -146,31 +102,10 @@ std::vector<RefinedNote> refineNotes(const RefineTake& take, double rate, const 
     }
 
     std::vector<Candidate> strokes;
-    const long mask = ms(c.maskMs, rate), wireEcho = ms(c.wireEchoMs, rate);
-    const long runGap = ms(c.runGapMs, rate), shadow = ms(c.shadowMs, rate);
     for (const Candidate& k : cands) {
-        Verdict v = judge(k, loudDb, c);
-        // In a fast run the next stroke lands on the last one's ringing
-        // tail and cannot rise far above it, but it adds about as much
-        // energy as that stroke did; its ring swelling adds far less.
-        if (v == Verdict::weak && !strokes.empty() && k.rise.riseDb >= c.runStrength &&
-            k.onset - strokes.back().onset < runGap &&
-            k.rise.addedCoreDb >= strokes.back().rise.addedCoreDb - c.runBelowLastDb)
-            v = Verdict::stroke;
-        // In the ring of a much louder stroke moments ago the tail swells
-        // and what lies on the drum rattles back; a new stroke must rise
-        // further above that tail than elsewhere.
-        if (v == Verdict::stroke && !strokes.empty() && k.onset - strokes.back().onset < shadow &&
-            k.rise.addedCoreDb < strokes.back().rise.addedCoreDb - c.shadowBelowDb && k.rise.riseDb < c.shadowStrength)
-            v = Verdict::ring;
-        // A second swell of the same attack: soon after a much stronger
-        // onset, or the wires' echo of a stroke, with no new blow on the head.
-        if (v == Verdict::stroke && !strokes.empty()) {
-            const long since = k.onset - strokes.back().onset;
-            if ((since < mask && k.rise.riseDb < c.maskShare * strokes.back().rise.riseDb) ||
-                (since < wireEcho && k.rise.bandRiseDb[kLowBand] < c.wireEchoLowRiseDb))
-                v = Verdict::sameAttack;
-        }
+        const CandidateAttack last = strokes.empty() ? CandidateAttack{} : attackOf(strokes.back());
+        const Verdict v = againstLastStroke(judgeCandidate(attackOf(k), loudDb, c), attackOf(k),
+                                            strokes.empty() ? nullptr : &last, rate, c);
         if (v == Verdict::stroke) strokes.push_back(k);
         if (report && report->wantCandidates) {
             CandidateVerdict cv{k.onset, k.rise.riseDb, loudDb - k.rise.addedCoreDb,
@@ -242,8 +177,7 @@ std::vector<RefinedNote> refineNotes(const RefineTake& take, double rate, const 
         } else {
             ++r.added;
         }
-        const VelocityMapping& m = ss ? s.sideStick : s.hit;
-        n.velocity = mapVelocity(n.level * (ss ? s.ssGain : s.inputGain), m.min, m.max, m.curve);
+        n.velocity = strokeVelocity(n.level, ss, s);
         out.push_back(n);
     }
     r.dropped = static_cast<long>(std::count(noteUsed.begin(), noteUsed.end(), false));

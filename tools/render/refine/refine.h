@@ -8,35 +8,14 @@
 #pragma once
 
 #include "tools/render/refine/features.h"
-#include "tools/render/refine/refine_constants.h"
+#include "refine/refine_constants.h"
+#include "refine/refine_settings.h"
+#include "refine/stroke_rules.h"
 #include "tools/render/refine/streamed_take.h"
 
 #include <array>
 #include <cstddef>
 #include <vector>
-
-struct PluginNote {
-    long sample = 0;         // where the plug-in sent it
-    bool sideStick = false;  // sent on the side-stick note
-    int velocity = 0;
-};
-
-// One class's velocity settings, as the plug-in holds them.
-struct VelocityMapping {
-    int min = 1, max = 127;
-    float curve = 0.5f;
-};
-
-struct RefineSettings {
-    VelocityMapping hit, sideStick;
-    float inputGain = 1.0f;  // the level of a hit is the input times this
-    float ssGain = 1.0f;     // the level of a side-stick is the input times this
-    bool sideStickOn = true; // off: every stroke is a hit, as in the plug-in
-    bool trustPluginClass = true;  // the plug-in's hit/side-stick answer decides where the sound is ambiguous
-    // The end (sample) of a calibration section at the take's start, -1 when
-    // there is none: its strokes are side-sticks, soft to hard, and a few hits.
-    long calibrationEnd = -1;
-};
 
 struct RefinedNote {
     enum class Origin { kept, added };
@@ -54,7 +33,7 @@ struct RefinedNote {
 
 // Why each onset candidate became a stroke or not: for looking into a take.
 struct CandidateVerdict {
-    enum class Verdict { stroke, weak, small, kick, hiHat, ring, sameAttack };
+    using Verdict = StrokeVerdict;
     long onset = 0;
     float riseDb = 0.0f, belowLoudDb = 0.0f, kickExcessDb = 0.0f, lowRiseDb = 0.0f, midRiseDb = 0.0f, highRiseDb = 0.0f,
           hatRiseDb = 0.0f;

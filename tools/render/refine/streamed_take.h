@@ -6,7 +6,7 @@
 #pragma once
 
 #include "tools/render/refine/envelope.h"
-#include "tools/render/refine/refine_constants.h"
+#include "refine/refine_constants.h"
 #include "tools/render/refine/sample_windows.h"
 
 #include <cstddef>

@@ -1,0 +1,30 @@
+// What the refinement is told besides the audio: the plug-in's notes and its
+// settings for the notes it sends.
+#pragma once
+
+struct PluginNote {
+    long sample = 0;         // where the plug-in sent it
+    bool sideStick = false;  // sent on the side-stick note
+    int velocity = 0;
+};
+
+// One class's velocity settings, as the plug-in holds them.
+struct VelocityMapping {
+    int min = 1, max = 127;
+    float curve = 0.5f;
+};
+
+struct RefineSettings {
+    VelocityMapping hit, sideStick;
+    float inputGain = 1.0f;  // the level of a hit is the input times this
+    float ssGain = 1.0f;     // the level of a side-stick is the input times this
+    bool sideStickOn = true; // off: every stroke is a hit, as in the plug-in
+    bool trustPluginClass = true;  // the plug-in's hit/side-stick answer decides where the sound is ambiguous
+    // The end (sample) of a calibration section at the take's start, -1 when
+    // there is none: its strokes are side-sticks, soft to hard, and a few hits.
+    long calibrationEnd = -1;
+};
+
+// A stroke's velocity from its peak in the input, through the plug-in's own
+// mapping for its class.
+int strokeVelocity(float level, bool sideStick, const RefineSettings& s);

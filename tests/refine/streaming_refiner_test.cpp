@@ -1,0 +1,140 @@
+// The streaming refinement decides as the offline one does where the
+// look-ahead shows what the offline one hears, whatever the blocks, and hands
+// each stroke over in time to be sent at its onset plus the latency.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "refine/streaming_refiner.h"
+#include "tests/tools/refine_fixtures.h"
+#include "tools/render/refine/refine.h"
+
+using namespace refine_fixtures;
+
+namespace {
+
+struct Streamed {
+    StreamStroke stroke;
+    long handedOverAt = 0;  // the stream's position when the stroke came out
+};
+
+// The take in blocks of `block` samples, the detector's notes given with the
+// block that holds them, then silence for the look-ahead.
+std::vector<Streamed> stream(StreamingRefiner& r, const Take& take, std::vector<PluginNote> notes, size_t block) {
+    std::vector<float> audio(take.audio);
+    audio.resize(audio.size() + static_cast<size_t>(r.latency()) + at(0.1), 0.0f);
+    std::sort(notes.begin(), notes.end(), [](const PluginNote& a, const PluginNote& b) { return a.sample < b.sample; });
+    std::vector<Streamed> out;
+    size_t next = 0;
+    for (size_t i = 0; i < audio.size(); i += block) {
+        const size_t n = std::min(block, audio.size() - i);
+        for (; next < notes.size() && notes[next].sample < static_cast<long>(i + n); ++next)
+            r.addDetectorNote(notes[next].sample, notes[next].sideStick);
+        r.process(audio.data() + i, n);
+        StreamStroke s;
+        while (r.popStroke(s)) out.push_back({s, r.position()});
+    }
+    return out;
+}
+
+std::vector<Streamed> stream(const Take& take, const std::vector<PluginNote>& notes, double lookAheadMs,
+                             size_t block = 256, const RefineSettings& settings = {}) {
+    StreamingRefiner r;
+    r.prepare(kRate, lookAheadMs);
+    r.setSettings(settings);
+    return stream(r, take, notes, block);
+}
+
+PluginNote decidedAfter(double onset, bool sideStick = false) { return {at(onset + 0.004), sideStick, 100}; }
+
+// A groove of head hits and side-sticks, with the ring of a loud stroke that
+// the detector took for a second stroke, and a soft stroke it missed.
+struct Groove {
+    Take take{2.0};
+    std::vector<PluginNote> notes;
+    Groove() {
+        take.hit(0.20, 0.8, 11);
+        take.sideStick(0.55, 0.3);
+        take.hit(0.90, 0.6, 13);
+        take.hit(1.25, 0.2, 14);   // missed by the detector
+        take.sideStick(1.60, 0.4);
+        notes = {decidedAfter(0.20), {at(0.245), false, 50}, decidedAfter(0.55, true), decidedAfter(0.90),
+                 decidedAfter(1.60, true)};
+    }
+};
+
+TEST(StreamingRefiner, DecidesTheGrooveAsTheOfflineRefinementDoes) {
+    const Groove g;
+    RefineSettings settings;
+    settings.trustPluginClass = false;
+    const std::vector<RefinedNote> offline =
+        refineNotes(g.take.audio.data(), g.take.audio.size(), kRate, g.notes, settings);
+    const std::vector<Streamed> streamed = stream(g.take, g.notes, 40.0, 256, settings);
+    ASSERT_EQ(offline.size(), 5u);
+    ASSERT_EQ(streamed.size(), offline.size());
+    for (size_t i = 0; i < offline.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(streamed[i].stroke.onset, offline[i].sample);
+        EXPECT_EQ(streamed[i].stroke.sideStick, offline[i].sideStick);
+        EXPECT_EQ(streamed[i].stroke.velocity, offline[i].velocity);
+        EXPECT_EQ(streamed[i].stroke.detectorSample >= 0, offline[i].origin == RefinedNote::Origin::kept);
+    }
+    // The missed soft stroke is added; the ring's note finds no stroke.
+    EXPECT_EQ(streamed[3].stroke.detectorSample, -1);
+    EXPECT_EQ(streamed[0].stroke.detectorSample, g.notes[0].sample);
+}
+
+TEST(StreamingRefiner, TheBlocksChangeNothing) {
+    const Groove g;
+    const std::vector<Streamed> reference = stream(g.take, g.notes, 30.0, 4096);
+    ASSERT_FALSE(reference.empty());
+    for (size_t block : {1, 2, 7, 64, 441, 512, 1000, 4096}) {
+        SCOPED_TRACE(block);
+        const std::vector<Streamed> s = stream(g.take, g.notes, 30.0, block);
+        ASSERT_EQ(s.size(), reference.size());
+        for (size_t i = 0; i < s.size(); ++i) {
+            EXPECT_EQ(s[i].stroke.onset, reference[i].stroke.onset);
+            EXPECT_EQ(s[i].stroke.sideStick, reference[i].stroke.sideStick);
+            EXPECT_EQ(s[i].stroke.velocity, reference[i].stroke.velocity);
+            EXPECT_EQ(s[i].stroke.detectorSample, reference[i].stroke.detectorSample);
+        }
+    }
+}
+
+TEST(StreamingRefiner, EveryStrokeIsHandedOverByItsOnsetPlusTheLatency) {
+    const Groove g;
+    for (double ms : {5.0, 10.0, 20.0, 40.0, 50.0}) {
+        SCOPED_TRACE(ms);
+        StreamingRefiner r;
+        r.prepare(kRate, ms);
+        EXPECT_EQ(r.latency(), at(ms / 1000.0));
+        const std::vector<Streamed> s = stream(r, g.take, g.notes, 1);
+        ASSERT_FALSE(s.empty());
+        for (const Streamed& x : s) EXPECT_LE(x.handedOverAt, x.stroke.onset + r.latency());
+    }
+}
+
+TEST(StreamingRefiner, ResetStartsTheStreamAfresh) {
+    const Groove g;
+    StreamingRefiner r;
+    r.prepare(kRate, 30.0);
+    const std::vector<Streamed> first = stream(r, g.take, g.notes, 333);
+    // Half a take, then Reset in the middle of a stroke's look-ahead.
+    Take half(0.92);
+    half.hit(0.90, 0.6);
+    std::vector<float> part(half.audio);
+    r.process(part.data(), part.size());
+    r.reset();
+    StreamStroke dropped;
+    EXPECT_FALSE(r.popStroke(dropped)) << "strokes decided before Reset are forgotten";
+    EXPECT_EQ(r.position(), 0);
+    const std::vector<Streamed> again = stream(r, g.take, g.notes, 333);
+    ASSERT_EQ(again.size(), first.size());
+    for (size_t i = 0; i < first.size(); ++i) {
+        EXPECT_EQ(again[i].stroke.onset, first[i].stroke.onset);
+        EXPECT_EQ(again[i].stroke.velocity, first[i].stroke.velocity);
+        EXPECT_EQ(again[i].stroke.detectorSample, first[i].stroke.detectorSample);
+    }
+}
+
+}  // namespace
