@@ -50,6 +50,14 @@ void expectSame(const std::vector<RefinedNote>& a, const std::vector<RefinedNote
     }
 }
 
+void expectSameCandidates(const RefineReport& a, const RefineReport& b) {
+    ASSERT_EQ(a.candidates.size(), b.candidates.size());
+    for (size_t i = 0; i < a.candidates.size(); ++i) {
+        EXPECT_EQ(a.candidates[i].onset, b.candidates[i].onset);
+        EXPECT_EQ(a.candidates[i].brightness, b.candidates[i].brightness);
+    }
+}
+
 TEST(StreamedTake, RefinementAsFromTheWholeTakeHoweverItArrives) {
     const Take take = busyTake();
     const std::vector<PluginNote> notes = heardNotes();
@@ -70,11 +78,63 @@ TEST(StreamedTake, RefinementAsFromTheWholeTakeHoweverItArrives) {
         RefineReport report;
         report.wantCandidates = true;
         expectSame(refineNotes(everyCandidate.finish(), kRate, notes, {}, &report), expected);
-        ASSERT_EQ(report.candidates.size(), whole.candidates.size());
-        for (size_t i = 0; i < report.candidates.size(); ++i) {
-            EXPECT_EQ(report.candidates[i].onset, whole.candidates[i].onset);
-            EXPECT_EQ(report.candidates[i].brightness, whole.candidates[i].brightness);
-        }
+        expectSameCandidates(report, whole);
+    }
+}
+
+// A replay of the take in pieces of `piece` samples, with `extra` samples
+// more (or fewer, when negative) than the take has.
+ReplayAccess::Replay replayOf(const std::vector<float>& audio, size_t piece, long extra = 0) {
+    return [&audio, piece, extra](const ReplayAccess::Sink& sink, std::string&) {
+        std::vector<float> x(audio);
+        x.resize(static_cast<size_t>(static_cast<long>(x.size()) + extra), 0.25f);
+        for (size_t at = 0; at < x.size(); at += piece) sink(x.data() + at, std::min(piece, x.size() - at));
+        return true;
+    };
+}
+
+TEST(StreamedTake, RefinementFromASecondReadAsFromTheWholeTake) {
+    const Take take = busyTake();
+    const std::vector<PluginNote> notes = heardNotes();
+    RefineReport whole;
+    whole.wantCandidates = true;
+    const auto expected = refineNotes(take.audio.data(), take.audio.size(), kRate, notes, {}, &whole);
+    RefineTakeStream stream = RefineTakeStream::envelopesOnly(kRate);
+    for (size_t at = 0; at < take.audio.size(); at += 700) stream.feed(take.audio.data() + at, std::min<size_t>(700, take.audio.size() - at));
+    const RefineTake envelopes = stream.finish();
+    EXPECT_TRUE(envelopes.audio.empty());
+    for (const size_t piece : {size_t{1}, size_t{21}, size_t{4096}, take.audio.size()}) {
+        SCOPED_TRACE(piece);
+        ReplayAccess reread(envelopes.count, kRate, replayOf(take.audio, piece));
+        RefineReport report;
+        report.wantCandidates = true;
+        expectSame(refineNotes(envelopes, reread, kRate, notes, {}, &report), expected);
+        EXPECT_EQ(reread.error(), "");
+        expectSameCandidates(report, whole);
+    }
+}
+
+TEST(StreamedTake, ASecondReadThatDiffersIsAnError) {
+    const Take take = busyTake();
+    RefineTakeStream stream = RefineTakeStream::envelopesOnly(kRate);
+    stream.feed(take.audio.data(), take.audio.size());
+    const RefineTake envelopes = stream.finish();
+    struct Case {
+        const char* what;
+        ReplayAccess::Replay replay;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"one sample short", replayOf(take.audio, 512, -1), "the file changed while it was rendered"},
+        {"one sample more", replayOf(take.audio, 512, 1), "the file changed while it was rendered"},
+        {"a read error", [](const ReplayAccess::Sink&, std::string& error) { return error = "read error: gone", false; },
+         "read error: gone"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ReplayAccess reread(envelopes.count, kRate, c.replay);
+        EXPECT_TRUE(refineNotes(envelopes, reread, kRate, heardNotes(), {}).empty());
+        EXPECT_EQ(reread.error().substr(0, std::strlen(c.error)), c.error);
     }
 }
 

@@ -13,6 +13,7 @@
 
 #include "tools/render/capture.h"
 #include "tools/render/note.h"
+#include "tools/render/refine/sample_access.h"
 #include "tools/render/take.h"
 #include "tools/render/take_features.h"
 
@@ -30,6 +31,9 @@ struct NoteContext {
     // Where --calibrate switched Auto Input off (sample), -1 without it: the
     // take's strokes before it are the calibration section's.
     int64_t calibrationEnd = -1;
+    // The refinement's samples when they were not kept with the features
+    // (the take is read again for them); null: from the features.
+    SampleAccess* refineSamples = nullptr;
 };
 
 enum class AlignMode { Onset, None };

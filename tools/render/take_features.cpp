@@ -18,7 +18,8 @@ bool isNoteOn(const CapturedEvent& e) {
 
 TakeFeatureStream::TakeFeatureStream(double sampleRate, const FeatureNeeds& needs) : needs_(needs) {
     out_.sampleRate = sampleRate;
-    if (needs.refine) refine_.emplace(sampleRate);
+    if (needs.refine && needs.refineRereads) refine_.emplace(RefineTakeStream::envelopesOnly(sampleRate));
+    else if (needs.refine) refine_.emplace(sampleRate);
     int64_t first = 0, end = 0;
     alignWindow(sampleRate, 0, 1, first, end);
     out_.decisions = SampleWindows(end - first + 4096);

@@ -29,6 +29,9 @@ struct FeatureNeeds {
     bool refine = true;
     bool align = true;
     bool plot = false;
+    // The refinement reads its samples later by reading the take again
+    // (ReplayAccess), so none of them are kept: the envelopes alone.
+    bool refineRereads = false;
 };
 
 class TakeFeatureStream {
