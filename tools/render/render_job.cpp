@@ -11,7 +11,7 @@
 #include <utility>
 
 #include "tools/render/atomic_file.h"
-#include "tools/render/audio_file.h"
+#include "tools/audio/audio_file.h"
 #include "tools/render/exports.h"
 #include "tools/render/midi_file.h"
 #include "tools/render/pipeline.h"
@@ -193,7 +193,7 @@ ChannelReplay replayFromMemory(const Take& take) {
 ChannelReplay replayFromFile(const std::string& path, const Take& take) {
     return [path, rate = take.sampleRate, channels = take.fileChannels](int channel, const ReplayAccess::Sink& sink,
                                                                          std::string& error) {
-        std::unique_ptr<AudioFileReader> reader = openAudioFile(path, error);
+        std::unique_ptr<audio::AudioFileReader> reader = audio::openAudioFile(path, error);
         if (!reader) return false;
         if (reader->sampleRate() != rate || reader->channels() != channels) {
             error = "the file changed while it was rendered";
@@ -216,14 +216,16 @@ TakeResult renderTake(const PluginModule& module, const PluginSetup& setup, cons
                       const std::string& path, Progress* progress) {
     const auto t0 = Clock::now();
     std::string error;
-    std::unique_ptr<AudioFileReader> reader = openAudioFile(path, error);
+    std::unique_ptr<audio::AudioFileReader> reader = audio::openAudioFile(path, error);
     if (!reader) {
         TakeResult r;
         r.error = path + ": " + error;
         return r;
     }
     Take take;
-    reader->prepare(take, path);
+    take.name = path;
+    take.sampleRate = reader->sampleRate();
+    take.fileChannels = reader->channels();
     SampleChunks channel1, channel2;
     TakeSamples samples;
     samples.stereo = reader->channels() > 1;
