@@ -148,6 +148,16 @@ render::CapturedEvent noteOn(int64_t sample) {
     return e;
 }
 
+void expectSameOnsets(const render::NoteList& got, const render::NoteList& expected) {
+    ASSERT_EQ(got.size(), expected.size());
+    for (size_t i = 0; i < got.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(got[i].on, expected[i].on);
+        EXPECT_EQ(got[i].off, expected[i].off);
+        EXPECT_EQ(got[i].aligned, expected[i].aligned);
+    }
+}
+
 TEST(StreamedTake, AlignmentAsFromTheWholeTake) {
     const Take take = busyTake();
     // Decisions as the plug-in hands them over, one past the take's end among them.
@@ -184,12 +194,24 @@ TEST(StreamedTake, AlignmentAsFromTheWholeTake) {
         EXPECT_LT(features.decisions.keptSamples(), take.audio.size());
         render::NoteList got = notes;
         render::alignOnsets(features.decisions, features.frames, kRate, got);
-        for (size_t i = 0; i < got.size(); ++i) {
-            SCOPED_TRACE(i);
-            EXPECT_EQ(got[i].on, expected[i].on);
-            EXPECT_EQ(got[i].aligned, expected[i].aligned);
-        }
+        expectSameOnsets(got, expected);
     }
+    // From a second read of the take, however it arrives; from a read that
+    // fails, the notes stay where the plug-in put them.
+    const auto size = static_cast<int64_t>(take.audio.size());
+    for (const size_t piece : {size_t{1}, size_t{64}, size_t{4096}, take.audio.size()}) {
+        SCOPED_TRACE(piece);
+        ReplayAccess reread(take.audio.size(), kRate, replayOf(take.audio, piece));
+        render::NoteList got = notes;
+        render::alignOnsets(reread, size, kRate, got);
+        EXPECT_EQ(reread.error(), "");
+        expectSameOnsets(got, expected);
+    }
+    ReplayAccess shorter(take.audio.size(), kRate, replayOf(take.audio, 64, -1));
+    render::NoteList got = notes;
+    render::alignOnsets(shorter, size, kRate, got);
+    EXPECT_NE(shorter.error(), "");
+    expectSameOnsets(got, notes);
 }
 
 // Windows asked for in any order within the history: each kept sample is

@@ -31,9 +31,9 @@ struct NoteContext {
     // Where --calibrate switched Auto Input off (sample), -1 without it: the
     // take's strokes before it are the calibration section's.
     int64_t calibrationEnd = -1;
-    // The refinement's samples when they were not kept with the features
-    // (the take is read again for them); null: from the features.
-    SampleAccess* refineSamples = nullptr;
+    // The channel's samples when the features kept none (the take is read
+    // again for them); null: the stages read what the features kept.
+    SampleAccess* samples = nullptr;
 };
 
 enum class AlignMode { Onset, None };

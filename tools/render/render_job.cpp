@@ -339,10 +339,11 @@ TakeResult renderArriving(const PluginModule& module, const PluginSetup& setup, 
     // the plug-in goes, so neither channel is kept once processed. The
     // refinement's features, the costliest, are gathered on a thread of their
     // own, which follows the take as it arrives.
-    // The refinement's samples are read from the take once more when the
-    // candidates are known, so none are kept meanwhile.
+    // The note stages' samples are read from the take once more when the
+    // plug-in's notes and the refinement's candidates are known, so none are
+    // kept meanwhile.
     FeatureNeeds needs = featureNeeds(options.stages, !outputs.plot.empty());
-    needs.refineRereads = true;
+    needs.rereads = true;
     TakeFeatureStream features(take.sampleRate, needs);
     const std::vector<float> heardSilence(static_cast<size_t>(options.blockSize), 0.0f);
     std::atomic<int64_t> gatheredUpTo{0};
@@ -425,7 +426,9 @@ TakeResult renderArriving(const PluginModule& module, const PluginSetup& setup, 
     if (!r.error.empty()) return r;
     r.takeSeconds = frames / take.sampleRate;
 
-    // The notes come from what was gathered of the channel while the plug-in read it.
+    // The notes come from what was gathered of the channel while the plug-in
+    // read it, and from the samples of the moments the stages look at, read
+    // from the take once more.
     if (swapped != (setup.swap >= 0 && plugin->getParameter(setup.swap) > 0.5f)) {
         r.error = take.name + ": the plug-in switched Swap L & R during the take";
         return r;
@@ -441,11 +444,11 @@ TakeResult renderArriving(const PluginModule& module, const PluginSetup& setup, 
     if (setup.tamborix)
         for (int32_t i = 0; i < plugin->numParams(); ++i) context.parameters.push_back(plugin->getParameter(i));
     std::optional<ReplayAccess> reread;
-    if (gathered.refine) {
+    if (needs.refine || needs.align) {
         // What the plug-in heard: its input 2 when it swapped them, silence
         // for a mono take then.
         const int heard = swapped ? 1 : 0;
-        reread.emplace(gathered.refine->count, take.sampleRate, [&](const ReplayAccess::Sink& sink, std::string& why) {
+        reread.emplace(static_cast<size_t>(frames), take.sampleRate, [&](const ReplayAccess::Sink& sink, std::string& why) {
             if (swapped && !samples.stereo) {
                 const std::vector<float> silence(static_cast<size_t>(SampleChunks::kChunkFrames), 0.0f);
                 for (int64_t at = 0; at < frames; at += SampleChunks::kChunkFrames)
@@ -454,7 +457,7 @@ TakeResult renderArriving(const PluginModule& module, const PluginSetup& setup, 
             }
             return replay(heard, sink, why);
         });
-        context.refineSamples = &*reread;
+        context.samples = &*reread;
     }
     r.notes = runNoteStages(context, options.stages);
     if (reread && !reread->error().empty()) {

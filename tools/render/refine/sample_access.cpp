@@ -28,6 +28,7 @@ ReplayAccess::ReplayAccess(size_t count, double rate, Replay replay)
     : count_(count), reach_(std::lround(0.1 * rate) + 4096), replay_(std::move(replay)) {}
 
 bool ReplayAccess::visit(const std::vector<int64_t>& moments, const Measure& measure) {
+    if (moments.empty()) return true;  // nothing to read the take for
     const std::vector<size_t> order = inOrder(moments);
     const int64_t count = static_cast<int64_t>(count_);
     std::vector<float> recent;  // the samples from `recentBegin` to `fed`
