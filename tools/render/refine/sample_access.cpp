@@ -55,10 +55,13 @@ bool ReplayAccess::visit(const std::vector<int64_t>& moments, const Measure& mea
             recentBegin = keepFrom;
         }
     };
+    // However much the replay hands over at once, it is taken a piece at a
+    // time, so that what is kept stays a fraction of a second.
+    const size_t piece = static_cast<size_t>(std::max<int64_t>(reach_, 4096));
     size_t total = 0;
     const Sink counting = [&](const float* x, size_t n) {
         total += n;
-        sink(x, n);
+        for (size_t done = 0; done < n; done += piece) sink(x + done, std::min(piece, n - done));
     };
     if (!replay_(counting, error_)) return false;
     if (total != count_) {
