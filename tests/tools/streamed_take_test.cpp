@@ -105,7 +105,7 @@ TEST(StreamedTake, RefinementFromASecondReadAsFromTheWholeTake) {
     EXPECT_TRUE(envelopes.audio.empty());
     for (const size_t piece : {size_t{1}, size_t{21}, size_t{4096}, take.audio.size()}) {
         SCOPED_TRACE(piece);
-        ReplayAccess reread(envelopes.count, kRate, replayOf(take.audio, piece));
+        ReplayAccess reread(envelopes.count, refineSampleReach(kRate), replayOf(take.audio, piece));
         RefineReport report;
         report.wantCandidates = true;
         expectSame(refineNotes(envelopes, reread, kRate, notes, {}, &report), expected);
@@ -132,7 +132,7 @@ TEST(StreamedTake, ASecondReadThatDiffersIsAnError) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        ReplayAccess reread(envelopes.count, kRate, c.replay);
+        ReplayAccess reread(envelopes.count, refineSampleReach(kRate), c.replay);
         EXPECT_TRUE(refineNotes(envelopes, reread, kRate, heardNotes(), {}).empty());
         EXPECT_EQ(reread.error().substr(0, std::strlen(c.error)), c.error);
     }
@@ -199,19 +199,43 @@ TEST(StreamedTake, AlignmentAsFromTheWholeTake) {
     // From a second read of the take, however it arrives; from a read that
     // fails, the notes stay where the plug-in put them.
     const auto size = static_cast<int64_t>(take.audio.size());
+    int64_t first = 0, end = 0;
+    render::alignWindow(kRate, 0, 1, first, end);
     for (const size_t piece : {size_t{1}, size_t{64}, size_t{4096}, take.audio.size()}) {
         SCOPED_TRACE(piece);
-        ReplayAccess reread(take.audio.size(), kRate, replayOf(take.audio, piece));
+        ReplayAccess reread(take.audio.size(), end - first, replayOf(take.audio, piece));
         render::NoteList got = notes;
         render::alignOnsets(reread, size, kRate, got);
         EXPECT_EQ(reread.error(), "");
         expectSameOnsets(got, expected);
     }
-    ReplayAccess shorter(take.audio.size(), kRate, replayOf(take.audio, 64, -1));
+    ReplayAccess shorter(take.audio.size(), end - first, replayOf(take.audio, 64, -1));
     render::NoteList got = notes;
     render::alignOnsets(shorter, size, kRate, got);
     EXPECT_NE(shorter.error(), "");
     expectSameOnsets(got, notes);
+}
+
+// Each measurement of a second read sees the take's own samples within its
+// reach, however the read arrives and in whatever order the moments come;
+// each is made once.
+TEST(ReplayAccessTest, EachMomentSeesItsReach) {
+    std::vector<float> x(50000);
+    for (size_t i = 0; i < x.size(); ++i) x[i] = static_cast<float>(i) * 0.25f - 3.0f;
+    const int64_t reach = 700, n = static_cast<int64_t>(x.size());
+    const std::vector<int64_t> moments = {40000, 0, 12, 12, 25000, n - 1, 699, 30000, 29999, n - 600};
+    for (const size_t piece : {size_t{1}, size_t{333}, size_t{8192}, x.size()}) {
+        SCOPED_TRACE(piece);
+        ReplayAccess reread(x.size(), reach, replayOf(x, piece));
+        std::vector<int> seen(moments.size(), 0);
+        ASSERT_TRUE(reread.visit(moments, [&](size_t i, const SampleSpan& span) {
+            ++seen[i];
+            const int64_t from = std::max<int64_t>(0, moments[i] - reach), to = std::min(n, moments[i] + reach + 1);
+            ASSERT_TRUE(span.holds(from, to)) << moments[i] << ": " << span.begin << " to " << span.end;
+            for (int64_t j = from; j < to; ++j) ASSERT_EQ(span[j], x[static_cast<size_t>(j)]) << j;
+        }));
+        EXPECT_EQ(seen, std::vector<int>(moments.size(), 1));
+    }
 }
 
 // Windows asked for in any order within the history: each kept sample is

@@ -14,6 +14,7 @@
 #include "tools/audio/audio_file.h"
 #include "tools/render/exports.h"
 #include "tools/render/midi_file.h"
+#include "tools/render/onset_align.h"
 #include "tools/render/pipeline.h"
 #include "tools/render/plot.h"
 #include "tools/render/sample_chunks.h"
@@ -448,7 +449,10 @@ TakeResult renderArriving(const PluginModule& module, const PluginSetup& setup, 
         // What the plug-in heard: its input 2 when it swapped them, silence
         // for a mono take then.
         const int heard = swapped ? 1 : 0;
-        reread.emplace(static_cast<size_t>(frames), take.sampleRate, [&](const ReplayAccess::Sink& sink, std::string& why) {
+        int64_t first = 0, end = 0;
+        alignWindow(take.sampleRate, 0, 1, first, end);
+        const int64_t reach = std::max<int64_t>(refineSampleReach(take.sampleRate), end - first);
+        reread.emplace(static_cast<size_t>(frames), reach, [&, heard](const ReplayAccess::Sink& sink, std::string& why) {
             if (swapped && !samples.stereo) {
                 const std::vector<float> silence(static_cast<size_t>(SampleChunks::kChunkFrames), 0.0f);
                 for (int64_t at = 0; at < frames; at += SampleChunks::kChunkFrames)

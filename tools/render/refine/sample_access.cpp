@@ -1,7 +1,6 @@
 #include "tools/render/refine/sample_access.h"
 
 #include <algorithm>
-#include <cmath>
 #include <numeric>
 
 namespace {
@@ -22,10 +21,9 @@ bool WindowAccess::visit(const std::vector<int64_t>& moments, const Measure& mea
     return true;
 }
 
-// The measurements read some 30 ms before their moment and 25 ms after it
-// (filters' run-in included); a tenth of a second and a margin is far enough.
-ReplayAccess::ReplayAccess(size_t count, double rate, Replay replay)
-    : count_(count), reach_(std::lround(0.1 * rate) + 4096), replay_(std::move(replay)) {}
+// The margin costs a few kilobytes and covers any rounding of the reach to hops.
+ReplayAccess::ReplayAccess(size_t count, int64_t reach, Replay replay)
+    : count_(count), reach_(std::max<int64_t>(0, reach) + 4096), replay_(std::move(replay)) {}
 
 bool ReplayAccess::visit(const std::vector<int64_t>& moments, const Measure& measure) {
     if (moments.empty()) return true;  // nothing to read the take for

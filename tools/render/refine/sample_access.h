@@ -48,11 +48,12 @@ class ReplayAccess final : public SampleAccess {
 public:
     using Sink = std::function<void(const float*, size_t)>;
     using Replay = std::function<bool(const Sink&, std::string& error)>;
-    ReplayAccess(size_t count, double sampleRate, Replay replay);
+    // `reach`: how far any measurement reads from its moment, either way.
+    ReplayAccess(size_t count, int64_t reach, Replay replay);
     bool visit(const std::vector<int64_t>& moments, const Measure& measure) override;
 
 private:
     size_t count_;
-    int64_t reach_;  // farther than any measurement reads from its moment, either way
+    int64_t reach_;  // the measurements' reach and a margin
     Replay replay_;
 };

@@ -31,6 +31,11 @@ long reachAhead(double rate, int hop, const RefineConstants& c) {
 
 }  // namespace
 
+int64_t refineSampleReach(double rate, const RefineConstants& c) {
+    const int hop = std::max(1, static_cast<int>(std::lround(c.hopMs * rate / 1000.0)));
+    return std::max(reachBack(rate, c), reachAhead(rate, hop, c));
+}
+
 RefineTake wholeRefineTake(const float* audio, size_t count, double rate, const RefineConstants& c) {
     RefineTake t;
     t.count = count;

@@ -11,12 +11,17 @@
 #include "tools/render/refine/sample_windows.h"
 
 #include <cstddef>
+#include <cstdint>
 
 struct RefineTake {
     size_t count = 0;  // samples in the take
     BandEnvelopes env;
     SampleWindows audio;
 };
+
+// How far from a candidate's frame end (or a stroke's) the refinement's
+// rules read samples, either way.
+int64_t refineSampleReach(double sampleRate, const RefineConstants& c = {});
 
 // The whole take in memory, read in place.
 RefineTake wholeRefineTake(const float* audio, size_t count, double sampleRate, const RefineConstants& c = {});
