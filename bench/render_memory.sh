@@ -19,18 +19,20 @@ play=$(awk -v m="$minutes" 'BEGIN { print m * 60 - 8.3 }')
 "$tool" --demo --demo-seconds "$play" --demo-stereo --write-take "$work/take.wav" --quiet -o "$work/demo.mid" >/dev/null
 echo "take: $(du -h "$work/take.wav" | cut -f1) 32-bit float WAV, stereo, 44.1 kHz, $minutes min"
 
-# The peak resident set of the child, as the kernel counted it (getrusage).
+# The peak resident set of the child, as the kernel counted it (getrusage),
+# and the wall time of the whole run.
 peak() {
   python3 - "$@" <<'PY'
-import resource, subprocess, sys
+import resource, subprocess, sys, time
+start = time.monotonic()
 subprocess.run(sys.argv[1:], check=True, stdout=subprocess.DEVNULL)
-print(resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss // 1024)
+print(resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss // 1024, "%.1f" % (time.monotonic() - start))
 PY
 }
 
 for stages in "default" "--refine off"; do
   args=()
   [ "$stages" = default ] || read -r -a args <<<"$stages"
-  mb=$(peak "$tool" --quiet --calibrate 7.3 "${args[@]}" "$work/take.wav" -o "$work/take.mid")
-  printf '%-14s peak resident memory %5d MB (goal: below 400 MB)\n' "$stages" "$mb"
+  read -r mb seconds < <(peak "$tool" --quiet --calibrate 7.3 "${args[@]}" "$work/take.wav" -o "$work/take.mid")
+  printf '%-14s peak resident memory %5d MB (goal: below 400 MB), %s s\n' "$stages" "$mb" "$seconds"
 done

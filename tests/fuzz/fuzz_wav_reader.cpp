@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/render/audio_file.h"
+#include "tools/audio/audio_file.h"
 
 namespace {
 
@@ -28,7 +28,7 @@ struct Channels {
 };
 
 // Reads in pieces of odd sizes, as the renderer reads while it renders.
-Channels readAll(render::AudioFileReader& reader, bool stereo) {
+Channels readAll(audio::AudioFileReader& reader, bool stereo) {
     Channels c;
     std::string error;
     for (int64_t piece = 1;; piece = piece * 3 + 1) {
@@ -80,7 +80,7 @@ bool sameSample(float a, float b) { return (std::isnan(a) && std::isnan(b)) || a
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string error;
-    auto ours = render::openWavStream(
+    auto ours = audio::openWavStream(
         std::make_unique<std::istringstream>(std::string(reinterpret_cast<const char*>(data), size)), size, error);
     if (!ours) {
         if (error.empty()) fail("refused without a reason");

@@ -8,7 +8,8 @@
 #include <unistd.h>
 
 #include "tools/render/atomic_file.h"
-#include "tools/render/audio_file.h"
+#include "tools/audio/audio_file.h"
+#include "tools/render/take_file.h"
 #include "tools/render/options.h"
 
 #if __has_include(<sndfile.h>)
@@ -17,6 +18,8 @@
 #endif
 
 using namespace render;
+using audio::readAudioFile;
+using audio::readWavFile;
 namespace fs = std::filesystem;
 
 namespace {
@@ -133,19 +136,48 @@ TEST(AudioFiles, BadTakesFailWithAReason) {
     }
 }
 
+// Both ways of writing a take (the renderer's, put in place when complete, and
+// the plain one the corpus writes with) read back sample for sample.
 TEST(AudioFiles, WrittenWavReadsBackExactly) {
     TempDir dir;
     Take t;
     t.sampleRate = 22050;
     t.channel1 = {0.0f, 0.1f, -1.5f, 1e-7f};
     t.channel2 = {1.0f, -0.2f, 0.3f, 0.0f};
+    Take mono = t;
+    mono.channel2.clear();
+    struct Case {
+        const char* what;
+        const Take& take;
+        bool plain;
+    } cases[] = {{"stereo, in place", t, false}, {"mono, in place", mono, false}, {"stereo, plain", t, true},
+                 {"mono, plain", mono, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = dir.file("out.wav");
+        std::string error;
+        ASSERT_TRUE(c.plain ? audio::writeFloatWavFile(path, c.take.channel1.data(),
+                                                       c.take.channel2.empty() ? nullptr : c.take.channel2.data(),
+                                                       c.take.channel1.size(), 22050, error)
+                            : writeWavFile(path, c.take, error))
+            << error;
+        for (auto read : {readAudioFile, readWavFile}) {
+            Take back;
+            ASSERT_TRUE(read(path, back, error)) << error;
+            EXPECT_EQ(back.sampleRate, 22050);
+            EXPECT_EQ(back.fileChannels, c.take.channel2.empty() ? 1 : 2);
+            EXPECT_EQ(back.channel1, c.take.channel1);
+            EXPECT_EQ(back.channel2, c.take.channel2);
+        }
+    }
+}
+
+TEST(AudioFiles, APlainWriteIntoAMissingFolderFailsWithAReason) {
+    TempDir dir;
+    const float x[1] = {0.5f};
     std::string error;
-    ASSERT_TRUE(writeWavFile(dir.file("out.wav"), t, error)) << error;
-    Take back;
-    ASSERT_TRUE(readAudioFile(dir.file("out.wav"), back, error)) << error;
-    EXPECT_EQ(back.sampleRate, 22050);
-    EXPECT_EQ(back.channel1, t.channel1);
-    EXPECT_EQ(back.channel2, t.channel2);
+    EXPECT_FALSE(audio::writeFloatWavFile(dir.file("no/such/folder/out.wav"), x, nullptr, 1, 44100, error));
+    EXPECT_NE(error.find("cannot write"), std::string::npos) << error;
 }
 
 // An existing file is replaced only by a complete new one; nothing is left behind.

@@ -26,7 +26,7 @@
 #endif
 
 #include "smf_reader.h"
-#include "tools/render/audio_file.h"
+#include "tools/render/take_file.h"
 #include "tools/render/demo_take.h"
 
 using namespace render;

@@ -50,6 +50,14 @@ void expectSame(const std::vector<RefinedNote>& a, const std::vector<RefinedNote
     }
 }
 
+void expectSameCandidates(const RefineReport& a, const RefineReport& b) {
+    ASSERT_EQ(a.candidates.size(), b.candidates.size());
+    for (size_t i = 0; i < a.candidates.size(); ++i) {
+        EXPECT_EQ(a.candidates[i].onset, b.candidates[i].onset);
+        EXPECT_EQ(a.candidates[i].brightness, b.candidates[i].brightness);
+    }
+}
+
 TEST(StreamedTake, RefinementAsFromTheWholeTakeHoweverItArrives) {
     const Take take = busyTake();
     const std::vector<PluginNote> notes = heardNotes();
@@ -70,11 +78,63 @@ TEST(StreamedTake, RefinementAsFromTheWholeTakeHoweverItArrives) {
         RefineReport report;
         report.wantCandidates = true;
         expectSame(refineNotes(everyCandidate.finish(), kRate, notes, {}, &report), expected);
-        ASSERT_EQ(report.candidates.size(), whole.candidates.size());
-        for (size_t i = 0; i < report.candidates.size(); ++i) {
-            EXPECT_EQ(report.candidates[i].onset, whole.candidates[i].onset);
-            EXPECT_EQ(report.candidates[i].brightness, whole.candidates[i].brightness);
-        }
+        expectSameCandidates(report, whole);
+    }
+}
+
+// A replay of the take in pieces of `piece` samples, with `extra` samples
+// more (or fewer, when negative) than the take has.
+ReplayAccess::Replay replayOf(const std::vector<float>& audio, size_t piece, long extra = 0) {
+    return [&audio, piece, extra](const ReplayAccess::Sink& sink, std::string&) {
+        std::vector<float> x(audio);
+        x.resize(static_cast<size_t>(static_cast<long>(x.size()) + extra), 0.25f);
+        for (size_t at = 0; at < x.size(); at += piece) sink(x.data() + at, std::min(piece, x.size() - at));
+        return true;
+    };
+}
+
+TEST(StreamedTake, RefinementFromASecondReadAsFromTheWholeTake) {
+    const Take take = busyTake();
+    const std::vector<PluginNote> notes = heardNotes();
+    RefineReport whole;
+    whole.wantCandidates = true;
+    const auto expected = refineNotes(take.audio.data(), take.audio.size(), kRate, notes, {}, &whole);
+    RefineTakeStream stream = RefineTakeStream::envelopesOnly(kRate);
+    for (size_t at = 0; at < take.audio.size(); at += 700) stream.feed(take.audio.data() + at, std::min<size_t>(700, take.audio.size() - at));
+    const RefineTake envelopes = stream.finish();
+    EXPECT_TRUE(envelopes.audio.empty());
+    for (const size_t piece : {size_t{1}, size_t{21}, size_t{4096}, take.audio.size()}) {
+        SCOPED_TRACE(piece);
+        ReplayAccess reread(envelopes.count, refineSampleReach(kRate), replayOf(take.audio, piece));
+        RefineReport report;
+        report.wantCandidates = true;
+        expectSame(refineNotes(envelopes, reread, kRate, notes, {}, &report), expected);
+        EXPECT_EQ(reread.error(), "");
+        expectSameCandidates(report, whole);
+    }
+}
+
+TEST(StreamedTake, ASecondReadThatDiffersIsAnError) {
+    const Take take = busyTake();
+    RefineTakeStream stream = RefineTakeStream::envelopesOnly(kRate);
+    stream.feed(take.audio.data(), take.audio.size());
+    const RefineTake envelopes = stream.finish();
+    struct Case {
+        const char* what;
+        ReplayAccess::Replay replay;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"one sample short", replayOf(take.audio, 512, -1), "the file changed while it was rendered"},
+        {"one sample more", replayOf(take.audio, 512, 1), "the file changed while it was rendered"},
+        {"a read error", [](const ReplayAccess::Sink&, std::string& error) { return error = "read error: gone", false; },
+         "read error: gone"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ReplayAccess reread(envelopes.count, refineSampleReach(kRate), c.replay);
+        EXPECT_TRUE(refineNotes(envelopes, reread, kRate, heardNotes(), {}).empty());
+        EXPECT_EQ(reread.error().substr(0, std::strlen(c.error)), c.error);
     }
 }
 
@@ -86,6 +146,16 @@ render::CapturedEvent noteOn(int64_t sample) {
     e.data1 = 38;
     e.data2 = 100;
     return e;
+}
+
+void expectSameOnsets(const render::NoteList& got, const render::NoteList& expected) {
+    ASSERT_EQ(got.size(), expected.size());
+    for (size_t i = 0; i < got.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(got[i].on, expected[i].on);
+        EXPECT_EQ(got[i].off, expected[i].off);
+        EXPECT_EQ(got[i].aligned, expected[i].aligned);
+    }
 }
 
 TEST(StreamedTake, AlignmentAsFromTheWholeTake) {
@@ -124,11 +194,47 @@ TEST(StreamedTake, AlignmentAsFromTheWholeTake) {
         EXPECT_LT(features.decisions.keptSamples(), take.audio.size());
         render::NoteList got = notes;
         render::alignOnsets(features.decisions, features.frames, kRate, got);
-        for (size_t i = 0; i < got.size(); ++i) {
-            SCOPED_TRACE(i);
-            EXPECT_EQ(got[i].on, expected[i].on);
-            EXPECT_EQ(got[i].aligned, expected[i].aligned);
-        }
+        expectSameOnsets(got, expected);
+    }
+    // From a second read of the take, however it arrives; from a read that
+    // fails, the notes stay where the plug-in put them.
+    const auto size = static_cast<int64_t>(take.audio.size());
+    int64_t first = 0, end = 0;
+    render::alignWindow(kRate, 0, 1, first, end);
+    for (const size_t piece : {size_t{1}, size_t{64}, size_t{4096}, take.audio.size()}) {
+        SCOPED_TRACE(piece);
+        ReplayAccess reread(take.audio.size(), end - first, replayOf(take.audio, piece));
+        render::NoteList got = notes;
+        render::alignOnsets(reread, size, kRate, got);
+        EXPECT_EQ(reread.error(), "");
+        expectSameOnsets(got, expected);
+    }
+    ReplayAccess shorter(take.audio.size(), end - first, replayOf(take.audio, 64, -1));
+    render::NoteList got = notes;
+    render::alignOnsets(shorter, size, kRate, got);
+    EXPECT_NE(shorter.error(), "");
+    expectSameOnsets(got, notes);
+}
+
+// Each measurement of a second read sees the take's own samples within its
+// reach, however the read arrives and in whatever order the moments come;
+// each is made once.
+TEST(ReplayAccessTest, EachMomentSeesItsReach) {
+    std::vector<float> x(50000);
+    for (size_t i = 0; i < x.size(); ++i) x[i] = static_cast<float>(i) * 0.25f - 3.0f;
+    const int64_t reach = 700, n = static_cast<int64_t>(x.size());
+    const std::vector<int64_t> moments = {40000, 0, 12, 12, 25000, n - 1, 699, 30000, 29999, n - 600};
+    for (const size_t piece : {size_t{1}, size_t{333}, size_t{8192}, x.size()}) {
+        SCOPED_TRACE(piece);
+        ReplayAccess reread(x.size(), reach, replayOf(x, piece));
+        std::vector<int> seen(moments.size(), 0);
+        ASSERT_TRUE(reread.visit(moments, [&](size_t i, const SampleSpan& span) {
+            ++seen[i];
+            const int64_t from = std::max<int64_t>(0, moments[i] - reach), to = std::min(n, moments[i] + reach + 1);
+            ASSERT_TRUE(span.holds(from, to)) << moments[i] << ": " << span.begin << " to " << span.end;
+            for (int64_t j = from; j < to; ++j) ASSERT_EQ(span[j], x[static_cast<size_t>(j)]) << j;
+        }));
+        EXPECT_EQ(seen, std::vector<int>(moments.size(), 1));
     }
 }
 

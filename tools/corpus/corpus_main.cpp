@@ -1,6 +1,6 @@
 // tamborix-corpus: builds the development corpus of snare takes with exact
 // truth from recorded drum kits, a tuning part and a test part.
-#include "tools/corpus/audio_file.h"
+#include "tools/audio/audio_file.h"
 #include "tools/corpus/gm_bleed.h"
 #include "tools/corpus/kits.h"
 #include "tools/corpus/patterns.h"
@@ -162,8 +162,10 @@ int main(int argc, char** argv) {
             const std::string wav = out + "/" + part + "/" + name + ".wav";
             const std::string truth = out + "/" + part + "/" + name + ".truth.csv";
             const std::string bleedPath = out + "/" + part + "/" + name + ".bleed.csv";
-            if (!writeMonoWav(wav, take.audio, rate) || !writeTruthCsv(truth, take.truth, rate) ||
-                !writeBleedCsv(bleedPath, take.bleed, rate)) {
+            std::string why;
+            if (!audio::writeFloatWavFile(wav, take.audio.data(), nullptr, take.audio.size(), static_cast<uint32_t>(rate),
+                                          why) ||
+                !writeTruthCsv(truth, take.truth, rate) || !writeBleedCsv(bleedPath, take.bleed, rate)) {
                 std::fprintf(stderr, "tamborix-corpus: %s: cannot be written\n", wav.c_str());
                 return 1;
             }

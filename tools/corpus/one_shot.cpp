@@ -1,6 +1,7 @@
 #include "tools/corpus/one_shot.h"
 
-#include "tools/corpus/audio_file.h"
+#include "tools/audio/audio_file.h"
+#include "tools/corpus/resample.h"
 
 #include <algorithm>
 #include <cmath>
@@ -30,8 +31,9 @@ OneShot prepareOneShot(std::vector<float> samples, int sampleRate) {
 }
 
 bool loadOneShot(const std::string& path, int sampleRate, OneShot& out) {
-    MonoSound sound;
-    if (!readFirstChannel(path, sound)) return false;
-    out = prepareOneShot(resampleCubic(sound.samples, sound.sampleRate, sampleRate), sampleRate);
+    audio::Sound sound;
+    std::string error;
+    if (!audio::readAudioFile(path, sound, error)) return false;
+    out = prepareOneShot(resampleCubic(sound.channel1, static_cast<int>(sound.sampleRate), sampleRate), sampleRate);
     return !out.samples.empty();
 }

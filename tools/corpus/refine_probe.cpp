@@ -4,7 +4,7 @@
 // (every stroke must then come from the audio). Constants can be overridden as
 // NAME=VALUE; --verdicts prints why each onset candidate became a stroke or
 // not, --class-errors every matched stroke whose class came out wrong.
-#include "tools/corpus/audio_file.h"
+#include "tools/audio/audio_file.h"
 #include "tools/corpus/csv.h"
 #include "tools/corpus/score.h"
 #include "refine/streaming_refiner.h"
@@ -82,7 +82,7 @@ bool readPluginNotes(const std::string& path, std::vector<PluginNote>& out, std:
 // The take as a host streams it: audio in blocks, the plug-in's notes as it
 // decided them, through the streaming refinement with this look-ahead. Each
 // stroke is written at its onset (the host moves it back by the latency).
-std::vector<RefinedNote> streamTake(const MonoSound& take, std::vector<PluginNote> plugin, const RefineSettings& s,
+std::vector<RefinedNote> streamTake(const audio::Sound& take, std::vector<PluginNote> plugin, const RefineSettings& s,
                                     double lookAheadMs, const RefineConstants& c) {
     constexpr size_t kBlock = 512;
     StreamingRefiner refiner;
@@ -90,8 +90,8 @@ std::vector<RefinedNote> streamTake(const MonoSound& take, std::vector<PluginNot
     refiner.setSettings(s);
     std::stable_sort(plugin.begin(), plugin.end(), [](const PluginNote& a, const PluginNote& b) { return a.sample < b.sample; });
     // The take, then silence for the last strokes' look-ahead.
-    std::vector<float> audio(take.samples);
-    audio.resize(audio.size() + static_cast<size_t>(refiner.latency()) + static_cast<size_t>(take.sampleRate / 5), 0.0f);
+    std::vector<float> audio(take.channel1);
+    audio.resize(audio.size() + static_cast<size_t>(refiner.latency()) + static_cast<size_t>(static_cast<int>(take.sampleRate) / 5), 0.0f);
     std::vector<RefinedNote> out;
     size_t next = 0;
     for (size_t at = 0; at < audio.size(); at += kBlock) {
@@ -172,9 +172,9 @@ int main(int argc, char** argv) {
         const bool hasCalibration = cc >= 0 && std::atof(row[cc].c_str()) > 0.0;
         if ((calibrationOnly && !hasCalibration) || (withoutCalibration && hasCalibration)) continue;
         const std::string& name = row[ct];
-        MonoSound take;
+        audio::Sound take;
         std::vector<TruthStroke> truth;
-        if (!readFirstChannel(row[cw], take) || !readTruthCsv(row[cu], truth, error)) {
+        if (!audio::readAudioFile(row[cw], take, error) || !readTruthCsv(row[cu], truth, error)) {
             std::fprintf(stderr, "tamborix-refine-probe: %s: cannot be read\n", row[cw].c_str());
             return 1;
         }
@@ -191,10 +191,10 @@ int main(int argc, char** argv) {
         }
         RefineReport report;
         report.wantCandidates = verdicts;
-        const int rate = take.sampleRate;
+        const int rate = static_cast<int>(take.sampleRate);
         const std::vector<RefinedNote> refined =
             streamMs >= 0.0 ? streamTake(take, plugin, s, streamMs, c)
-                            : refineNotes(take.samples.data(), take.samples.size(), rate, plugin, s, &report, c);
+                            : refineNotes(take.channel1.data(), take.channel1.size(), rate, plugin, s, &report, c);
 
         std::vector<ScoredNote> notes;
         for (const RefinedNote& n : refined)

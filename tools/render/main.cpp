@@ -15,7 +15,7 @@
 #include <malloc.h>
 #endif
 
-#include "tools/render/audio_file.h"
+#include "tools/render/take_file.h"
 #include "tools/render/demo_take.h"
 #include "tools/render/options.h"
 #include "tools/render/output_check.h"

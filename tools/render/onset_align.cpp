@@ -11,11 +11,14 @@ int64_t samplesFor(double ms, double sampleRate) { return static_cast<int64_t>(s
 
 int signOf(float v) { return (v > 0.0f) - (v < 0.0f); }
 
-int64_t findOnsetWithin(const SampleWindows& windows, int64_t size, double sampleRate, int64_t decision,
+// The last sample a search for a stroke decided at `decision` reads.
+int64_t searchEnd(int64_t decision, int64_t size) { return std::min(decision, size - 1); }
+
+// `audio` holds the samples before the decision (those of the search range).
+int64_t findOnsetWithin(const SampleSpan& audio, int64_t size, double sampleRate, int64_t decision,
                         int64_t earliest, double searchMs, float contrast, const OnsetAlignSettings& settings) {
     if (size == 0 || decision < 0) return -1;
-    const int64_t d = std::min(decision, size - 1);
-    const SampleSpan audio = windows.around(d);
+    const int64_t d = searchEnd(decision, size);
     const int64_t lo = std::max<int64_t>({0, earliest, d - samplesFor(searchMs, sampleRate)});
     const int64_t h = std::max<int64_t>(1, samplesFor(settings.envelopeMs, sampleRate));
     const int64_t first = lo + h - 1;  // first n whose window [n-h+1, n] lies inside the range
@@ -74,7 +77,7 @@ int64_t findOnsetWithin(const SampleWindows& windows, int64_t size, double sampl
     return onset;
 }
 
-int64_t findOnsetIn(const SampleWindows& audio, int64_t size, double sampleRate, int64_t decision, int64_t earliest,
+int64_t findOnsetIn(const SampleSpan& audio, int64_t size, double sampleRate, int64_t decision, int64_t earliest,
                     const OnsetAlignSettings& settings) {
     if (settings.quickMs < settings.searchMs) {
         const int64_t quick = findOnsetWithin(audio, size, sampleRate, decision, earliest, settings.quickMs,
@@ -89,12 +92,12 @@ int64_t findOnsetIn(const SampleWindows& audio, int64_t size, double sampleRate,
 int64_t findOnset(const std::vector<float>& audio, double sampleRate, int64_t decision, int64_t earliest,
                   const OnsetAlignSettings& settings) {
     const auto size = static_cast<int64_t>(audio.size());
-    return findOnsetIn(SampleWindows::whole(audio.data(), audio.size()), size, sampleRate, decision, earliest, settings);
+    return findOnsetIn(SampleSpan{audio.data(), 0, size}, size, sampleRate, decision, earliest, settings);
 }
 
 void alignWindow(double sampleRate, int64_t decision, int64_t size, int64_t& first, int64_t& end,
                  const OnsetAlignSettings& settings) {
-    const int64_t d = std::min(decision, size - 1);
+    const int64_t d = searchEnd(decision, size);
     first = d - samplesFor(std::max(settings.searchMs, settings.quickMs), sampleRate) - 1;
     end = d + 1;
 }
@@ -107,6 +110,21 @@ void alignOnsets(const std::vector<float>& audio, double sampleRate, NoteList& n
 
 void alignOnsets(const SampleWindows& audio, int64_t size, double sampleRate, NoteList& notes,
                  const OnsetAlignSettings& settings) {
+    WindowAccess access(audio);
+    alignOnsets(access, size, sampleRate, notes, settings);
+}
+
+void alignOnsets(SampleAccess& audio, int64_t size, double sampleRate, NoteList& notes,
+                 const OnsetAlignSettings& settings) {
+    // Each search is bounded by the previous note's decision, not by where
+    // that note's onset was found, so all of them can be made in one read.
+    struct Search {
+        Note* note;
+        int64_t earliest;
+        int64_t onset = -1;
+    };
+    std::vector<Search> searches;
+    std::vector<int64_t> moments;
     int64_t earliest = 0;
     for (Note& n : notes) {
         if (n.kind == StrokeClass::Other) continue;
@@ -114,10 +132,19 @@ void alignOnsets(const SampleWindows& audio, int64_t size, double sampleRate, No
             earliest = std::max(n.decisionSample(), n.on) + 1;
             continue;
         }
-        const int64_t onset = findOnsetIn(audio, size, sampleRate, n.decisionSample(), earliest, settings);
+        searches.push_back({&n, earliest});
+        moments.push_back(std::max<int64_t>(0, searchEnd(n.decisionSample(), size)));
         earliest = n.decisionSample() + 1;
-        if (onset < 0) continue;
-        const int64_t shift = n.on - onset;
+    }
+    if (!audio.visit(moments, [&](size_t i, const SampleSpan& span) {
+            searches[i].onset = findOnsetIn(span, size, sampleRate, searches[i].note->decisionSample(),
+                                            searches[i].earliest, settings);
+        }))
+        return;
+    for (const Search& s : searches) {
+        Note& n = *s.note;
+        if (s.onset < 0) continue;
+        const int64_t shift = n.on - s.onset;
         if (shift <= 0) continue;
         n.on -= shift;
         n.off -= shift;

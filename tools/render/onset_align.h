@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "tools/render/note.h"
+#include "tools/render/refine/sample_access.h"
 #include "tools/render/refine/sample_windows.h"
 
 namespace render {
@@ -58,6 +59,10 @@ void alignOnsets(const std::vector<float>& audio, double sampleRate, NoteList& n
 // The same from a take of `size` samples of which only windows are kept:
 // each must hold the searchMs up to its note's decision (see alignWindow).
 void alignOnsets(const SampleWindows& audio, int64_t size, double sampleRate, NoteList& notes,
+                 const OnsetAlignSettings& settings = {});
+// The same with the samples from elsewhere (the take read again); when they
+// cannot be had (audio.error()), the notes stay where they are.
+void alignOnsets(SampleAccess& audio, int64_t size, double sampleRate, NoteList& notes,
                  const OnsetAlignSettings& settings = {});
 // The samples [first, end) that the search for a stroke decided at
 // `decision` reads; `decision` beyond the take reads up to its last sample.

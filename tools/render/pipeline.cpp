@@ -13,8 +13,10 @@ FeatureNeeds featureNeeds(const StageOptions& options, bool plot) {
 NoteList runNoteStages(const NoteContext& context, const StageOptions& options) {
     NoteList notes = notesFromEvents(context.capture, context.hitNote, context.sideStickNote);
     if (options.refine) refineNotes(context, notes);
-    if (options.align == AlignMode::Onset)
-        alignOnsets(context.features.decisions, context.features.frames, context.take.sampleRate, notes);
+    if (options.align == AlignMode::Onset) {
+        if (context.samples) alignOnsets(*context.samples, context.features.frames, context.take.sampleRate, notes);
+        else alignOnsets(context.features.decisions, context.features.frames, context.take.sampleRate, notes);
+    }
     return notes;
 }
 

@@ -13,6 +13,7 @@
 
 #include "tools/render/capture.h"
 #include "tools/render/note.h"
+#include "tools/render/refine/sample_access.h"
 #include "tools/render/take.h"
 #include "tools/render/take_features.h"
 
@@ -30,6 +31,9 @@ struct NoteContext {
     // Where --calibrate switched Auto Input off (sample), -1 without it: the
     // take's strokes before it are the calibration section's.
     int64_t calibrationEnd = -1;
+    // The channel's samples when the features kept none (the take is read
+    // again for them); null: the stages read what the features kept.
+    SampleAccess* samples = nullptr;
 };
 
 enum class AlignMode { Onset, None };

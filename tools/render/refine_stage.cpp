@@ -49,8 +49,10 @@ void refineNotes(const NoteContext& context, NoteList& notes) {
         source.push_back(&n);
     }
     const RefineSettings settings = settingsFrom(context);
+    const RefineTake& take = *context.features.refine;
     const std::vector<RefinedNote> refined =
-        ::refineNotes(*context.features.refine, context.take.sampleRate, strokes, settings);
+        context.samples ? ::refineNotes(take, *context.samples, context.take.sampleRate, strokes, settings)
+                        : ::refineNotes(take, context.take.sampleRate, strokes, settings);
 
     // Notes keep the plug-in's length (note-off 50 ms after the note-on).
     const int64_t length = std::llround(0.050 * context.take.sampleRate);

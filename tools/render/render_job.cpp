@@ -4,14 +4,17 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <functional>
+#include <optional>
 #include <new>
 #include <thread>
 #include <utility>
 
 #include "tools/render/atomic_file.h"
-#include "tools/render/audio_file.h"
+#include "tools/audio/audio_file.h"
 #include "tools/render/exports.h"
 #include "tools/render/midi_file.h"
+#include "tools/render/onset_align.h"
 #include "tools/render/pipeline.h"
 #include "tools/render/plot.h"
 #include "tools/render/sample_chunks.h"
@@ -151,6 +154,10 @@ private:
     std::atomic<int64_t> processed_{0};
 };
 
+// Reads one channel of the take (0 or 1) through from its start, for the
+// refinement's samples.
+using ChannelReplay = std::function<bool(int channel, const ReplayAccess::Sink&, std::string& error)>;
+
 // How far the reader may run ahead of the plug-in: enough to keep both busy.
 constexpr int64_t kReadAhead = 32 * SampleChunks::kChunkFrames;
 
@@ -171,7 +178,38 @@ struct TakeSamples {
 
 TakeResult renderArriving(const PluginModule& module, const PluginSetup& setup, const Options& options, Take& take,
                           TakeSamples& samples, int64_t expectedFrames, Arrival& arrival,
-                          const std::string& readError, const TakeOutputs& outputs, Progress* progress);
+                          const std::string& readError, const TakeOutputs& outputs, Progress* progress,
+                          const ChannelReplay& replay);
+
+ChannelReplay replayFromMemory(const Take& take) {
+    return [&take](int channel, const ReplayAccess::Sink& sink, std::string&) {
+        const std::vector<float>& x = channel == 0 ? take.channel1 : take.channel2;
+        sink(x.data(), x.size());
+        return true;
+    };
+}
+
+// Reads the file again from its start (the same file: its rate and channels
+// are checked here, its length by the caller).
+ChannelReplay replayFromFile(const std::string& path, const Take& take) {
+    return [path, rate = take.sampleRate, channels = take.fileChannels](int channel, const ReplayAccess::Sink& sink,
+                                                                         std::string& error) {
+        std::unique_ptr<audio::AudioFileReader> reader = audio::openAudioFile(path, error);
+        if (!reader) return false;
+        if (reader->sampleRate() != rate || reader->channels() != channels) {
+            error = "the file changed while it was rendered";
+            return false;
+        }
+        constexpr int64_t kPiece = SampleChunks::kChunkFrames;
+        std::vector<float> c1(static_cast<size_t>(kPiece)), c2(channel == 1 ? c1.size() : 0);
+        for (;;) {
+            const int64_t got = reader->read(c1.data(), channel == 1 ? c2.data() : nullptr, kPiece, error);
+            if (got < 0) return false;
+            if (got == 0) return true;
+            sink(channel == 1 ? c2.data() : c1.data(), static_cast<size_t>(got));
+        }
+    };
+}
 
 }  // namespace
 
@@ -179,14 +217,16 @@ TakeResult renderTake(const PluginModule& module, const PluginSetup& setup, cons
                       const std::string& path, Progress* progress) {
     const auto t0 = Clock::now();
     std::string error;
-    std::unique_ptr<AudioFileReader> reader = openAudioFile(path, error);
+    std::unique_ptr<audio::AudioFileReader> reader = audio::openAudioFile(path, error);
     if (!reader) {
         TakeResult r;
         r.error = path + ": " + error;
         return r;
     }
     Take take;
-    reader->prepare(take, path);
+    take.name = path;
+    take.sampleRate = reader->sampleRate();
+    take.fileChannels = reader->channels();
     SampleChunks channel1, channel2;
     TakeSamples samples;
     samples.stereo = reader->channels() > 1;
@@ -222,7 +262,7 @@ TakeResult renderTake(const PluginModule& module, const PluginSetup& setup, cons
         arrival.finish(at);
     });
     TakeResult r = renderArriving(module, setup, options, take, samples, reader->frames(), arrival, readError,
-                                  outputsFor(options, path), progress);
+                                  outputsFor(options, path), progress, replayFromFile(path, take));
     stop = true;
     arrival.processed(INT64_MAX);
     reading.join();
@@ -239,14 +279,16 @@ TakeResult renderLoadedTake(const PluginModule& module, const PluginSetup& setup
     samples.stereo = !take.channel2.empty();
     samples.whole[0] = take.channel1.data();
     samples.whole[1] = samples.stereo ? take.channel2.data() : nullptr;
-    return renderArriving(module, setup, options, take, samples, take.frames(), arrival, "", outputs, progress);
+    return renderArriving(module, setup, options, take, samples, take.frames(), arrival, "", outputs, progress,
+                          replayFromMemory(take));
 }
 
 namespace {
 
 TakeResult renderArriving(const PluginModule& module, const PluginSetup& setup, const Options& options, Take& take,
                           TakeSamples& samples, int64_t expectedFrames, Arrival& arrival,
-                          const std::string& readError, const TakeOutputs& outputs, Progress* progress) {
+                          const std::string& readError, const TakeOutputs& outputs, Progress* progress,
+                          const ChannelReplay& replay) {
     const auto t0 = Clock::now();
     TakeResult r;
     if (progress) progress->framesTotal += expectedFrames;
@@ -298,7 +340,12 @@ TakeResult renderArriving(const PluginModule& module, const PluginSetup& setup, 
     // the plug-in goes, so neither channel is kept once processed. The
     // refinement's features, the costliest, are gathered on a thread of their
     // own, which follows the take as it arrives.
-    TakeFeatureStream features(take.sampleRate, featureNeeds(options.stages, !outputs.plot.empty()));
+    // The note stages' samples are read from the take once more when the
+    // plug-in's notes and the refinement's candidates are known, so none are
+    // kept meanwhile.
+    FeatureNeeds needs = featureNeeds(options.stages, !outputs.plot.empty());
+    needs.rereads = true;
+    TakeFeatureStream features(take.sampleRate, needs);
     const std::vector<float> heardSilence(static_cast<size_t>(options.blockSize), 0.0f);
     std::atomic<int64_t> gatheredUpTo{0};
     bool gatherFailed = false;
@@ -380,7 +427,9 @@ TakeResult renderArriving(const PluginModule& module, const PluginSetup& setup, 
     if (!r.error.empty()) return r;
     r.takeSeconds = frames / take.sampleRate;
 
-    // The notes come from what was gathered of the channel while the plug-in read it.
+    // The notes come from what was gathered of the channel while the plug-in
+    // read it, and from the samples of the moments the stages look at, read
+    // from the take once more.
     if (swapped != (setup.swap >= 0 && plugin->getParameter(setup.swap) > 0.5f)) {
         r.error = take.name + ": the plug-in switched Swap L & R during the take";
         return r;
@@ -395,7 +444,30 @@ TakeResult renderArriving(const PluginModule& module, const PluginSetup& setup, 
     context.calibrationEnd = calibrateEnd;
     if (setup.tamborix)
         for (int32_t i = 0; i < plugin->numParams(); ++i) context.parameters.push_back(plugin->getParameter(i));
+    std::optional<ReplayAccess> reread;
+    if (needs.refine || needs.align) {
+        // What the plug-in heard: its input 2 when it swapped them, silence
+        // for a mono take then.
+        const int heard = swapped ? 1 : 0;
+        int64_t first = 0, end = 0;
+        alignWindow(take.sampleRate, 0, 1, first, end);
+        const int64_t reach = std::max<int64_t>(refineSampleReach(take.sampleRate), end - first);
+        reread.emplace(static_cast<size_t>(frames), reach, [&, heard](const ReplayAccess::Sink& sink, std::string& why) {
+            if (swapped && !samples.stereo) {
+                const std::vector<float> silence(static_cast<size_t>(SampleChunks::kChunkFrames), 0.0f);
+                for (int64_t at = 0; at < frames; at += SampleChunks::kChunkFrames)
+                    sink(silence.data(), static_cast<size_t>(std::min(SampleChunks::kChunkFrames, frames - at)));
+                return true;
+            }
+            return replay(heard, sink, why);
+        });
+        context.samples = &*reread;
+    }
     r.notes = runNoteStages(context, options.stages);
+    if (reread && !reread->error().empty()) {
+        r.error = take.name + ": " + reread->error();
+        return r;
+    }
 
     // Every output of the take is written in full before any is put in place,
     // so that one that cannot be written leaves all the old files as they were.

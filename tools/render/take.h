@@ -1,20 +1,16 @@
-// A recording held in memory: up to two channels of 32-bit float samples.
+// A recording held in memory: up to two channels of 32-bit float samples,
+// with the name its messages give.
 #pragma once
 
-#include <cstdint>
 #include <string>
-#include <vector>
+
+#include "tools/audio/audio_file.h"
 
 namespace render {
 
-struct Take {
-    std::string name;            // file name, for messages
-    double sampleRate = 44100.0;
-    int fileChannels = 1;        // channels in the file (only the first two are used)
-    std::vector<float> channel1; // feeds the plug-in's input 1
-    std::vector<float> channel2; // feeds input 2; empty means silence
-
-    int64_t frames() const { return static_cast<int64_t>(channel1.size()); }
+// channel1 feeds the plug-in's input 1, channel2 its input 2 (empty means silence).
+struct Take : audio::Sound {
+    std::string name;  // file name, for messages
 };
 
 }  // namespace render

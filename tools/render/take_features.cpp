@@ -18,7 +18,8 @@ bool isNoteOn(const CapturedEvent& e) {
 
 TakeFeatureStream::TakeFeatureStream(double sampleRate, const FeatureNeeds& needs) : needs_(needs) {
     out_.sampleRate = sampleRate;
-    if (needs.refine) refine_.emplace(sampleRate);
+    if (needs.refine && needs.rereads) refine_.emplace(RefineTakeStream::envelopesOnly(sampleRate));
+    else if (needs.refine) refine_.emplace(sampleRate);
     int64_t first = 0, end = 0;
     alignWindow(sampleRate, 0, 1, first, end);
     out_.decisions = SampleWindows(end - first + 4096);
@@ -35,9 +36,7 @@ void TakeFeatureStream::feedRefinement(const float* audio, size_t count) {
 }
 
 void TakeFeatureStream::feedOthers(const float* audio, size_t count) {
-    // Onset alignment reads the samples before the plug-in's own decisions
-    // only: the refinement places every note it keeps or adds itself.
-    if (needs_.align && !needs_.refine) out_.decisions.feed(audio, count);
+    if (keepsDecisions()) out_.decisions.feed(audio, count);
     if (out_.wave) out_.wave->feed(audio, count);
     out_.frames += static_cast<int64_t>(count);
 }
@@ -50,7 +49,7 @@ void TakeFeatureStream::keepBefore(int64_t decision) {
 }
 
 void TakeFeatureStream::eventsSeen(const Capture& capture) {
-    if (!needs_.align || needs_.refine) return;
+    if (!keepsDecisions()) return;
     for (; eventsSeen_ < capture.events.size(); ++eventsSeen_) {
         const CapturedEvent& e = capture.events[eventsSeen_];
         if (!isNoteOn(e)) continue;

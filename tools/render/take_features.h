@@ -29,6 +29,10 @@ struct FeatureNeeds {
     bool refine = true;
     bool align = true;
     bool plot = false;
+    // The note stages read their samples later by reading the take again
+    // (ReplayAccess), so none are kept: of the refinement's features only
+    // the envelopes, none of the samples before the decisions.
+    bool rereads = false;
 };
 
 class TakeFeatureStream {
@@ -47,6 +51,9 @@ public:
 
 private:
     void keepBefore(int64_t decision);
+    // Onset alignment reads the samples before the plug-in's own decisions
+    // only: the refinement places every note it keeps or adds itself.
+    bool keepsDecisions() const { return needs_.align && !needs_.refine && !needs_.rereads; }
 
     TakeFeatures out_;
     FeatureNeeds needs_;

@@ -1,5 +1,7 @@
 #include "tools/render/refine/envelope.h"
 
+#include "tools/render/refine/kth_smallest.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -100,10 +102,10 @@ BandEnvelopes EnvelopeStream::finish() {
     // no memory, and shrinking would copy each band once more.)
     for (int b = 0; b < kNumBands; ++b) {
         if (hops == 0) continue;
-        std::vector<float> sorted(env_.levelDb[b]);
+        // The quantile is found in place: a sorted copy of a long take's
+        // levels would cost as much memory again as one band.
         const size_t q = static_cast<size_t>(noisePercentile_ * (hops - 1));
-        std::nth_element(sorted.begin(), sorted.begin() + static_cast<long>(q), sorted.end());
-        env_.noiseDb[b] = sorted[q];
+        env_.noiseDb[b] = kthSmallest(env_.levelDb[b], q);
     }
     return std::move(env_);
 }

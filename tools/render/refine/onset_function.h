@@ -8,15 +8,16 @@
 #include "refine/refine_constants.h"
 #include "tools/render/refine/envelope.h"
 
+#include <cstddef>
 #include <vector>
 
-struct OnsetFunction {
-    std::vector<float> strength;  // per frame: summed rise of the snare bands (dB)
-};
-
-OnsetFunction computeOnsetFunction(const BandEnvelopes& env, double sampleRate, const RefineConstants& c);
-
 // Frames whose strength is at least `minStrength` and the largest within the
-// pick radius: one candidate per attack.
-std::vector<size_t> pickCandidates(const OnsetFunction& f, const BandEnvelopes& env, double sampleRate,
-                                   double minStrength, const RefineConstants& c);
+// pick radius (the earlier of equals): one candidate per attack. The onset
+// function is worked out only within the radius of the frame at hand, never
+// for the whole take at once.
+struct OnsetPick {
+    size_t frame = 0;
+    float strength = 0.0f;
+};
+std::vector<OnsetPick> pickOnsets(const BandEnvelopes& env, double sampleRate, double minStrength,
+                                  const RefineConstants& c);

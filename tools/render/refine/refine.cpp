@@ -4,6 +4,7 @@
 #include "tools/render/refine/envelope.h"
 #include "tools/render/refine/features.h"
 #include "tools/render/refine/onset_function.h"
+#include "tools/render/refine/sample_access.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,7 +18,15 @@ struct Candidate {
     double brightness = 0.0;
     float steepDb = 0.0f;  // the onset function at the onset: the rise over the last few milliseconds alone
     int pluginNote = -1;  // the plug-in's note that belongs to this onset
-    SampleSpan audio;     // the take's samples around it
+    long frameEnd = 0;    // the end of the frame it was picked at
+};
+
+// What a stroke's samples tell once the strokes are known: where its body
+// begins (with the body's brightness when that is not the onset) and its level.
+struct StrokeSamples {
+    long body = 0;
+    double bodyBrightness = 0.0;
+    float level = 0.0f;
 };
 
 long ms(double v, double rate) { return std::lround(v * rate / 1000.0); }
@@ -49,6 +58,13 @@ std::vector<RefinedNote> refineNotes(const float* audio, size_t count, double ra
 
 std::vector<RefinedNote> refineNotes(const RefineTake& take, double rate, const std::vector<PluginNote>& notes,
                                      const RefineSettings& s, RefineReport* report, const RefineConstants& c) {
+    WindowAccess samples(take.audio);
+    return refineNotes(take, samples, rate, notes, s, report, c);
+}
+
+std::vector<RefinedNote> refineNotes(const RefineTake& take, SampleAccess& samples, double rate,
+                                     const std::vector<PluginNote>& notes, const RefineSettings& s,
+                                     RefineReport* report, const RefineConstants& c) {
     const size_t count = take.count;
     RefineReport r;
     r.wantCandidates = report && report->wantCandidates;
@@ -59,24 +75,28 @@ std::vector<RefinedNote> refineNotes(const RefineTake& take, double rate, const 
         return out;
     }
     const BandEnvelopes& env = take.env;
-    const OnsetFunction f = computeOnsetFunction(env, rate, c);
     std::vector<Candidate> cands;
     // The sample-level features cost far more than the frame-level rise, so
     // they are measured only for candidates whose rise can make a stroke.
     const double leastRise = std::min({c.keepStrength, c.addStrength, c.runStrength});
-    for (size_t k : pickCandidates(f, env, rate, c.pickStrength, c)) {
+    std::vector<int64_t> frameEnds;  // where each candidate's samples are read
+    for (const OnsetPick& pick : pickOnsets(env, rate, c.pickStrength, c)) {
         Candidate cand;
-        cand.rise = measureAttack(env, k, rate, c);
-        cand.steepDb = f.strength[k];
+        cand.rise = measureAttack(env, pick.frame, rate, c);
+        cand.steepDb = pick.strength;
         if (cand.rise.riseDb < leastRise && !(report && report->wantCandidates)) continue;
-        // Every sample the candidate's rules read lies in one window around its frame.
-        cand.audio = take.audio.around(env.frameEndSample(k) - 1);
-        const SampleSpan& audio = cand.audio;
-        cand.onset = strokeOnset(audio, count, rate, env.frameEndSample(k), c);
-        cand.attack = attackSound(audio, count, rate, cand.onset, c);
-        cand.brightness = cand.attack.brightnessHz;
+        cand.frameEnd = env.frameEndSample(pick.frame);
         cands.push_back(cand);
+        // Every sample the candidate's rules read lies within reach of its frame's end.
+        frameEnds.push_back(cand.frameEnd - 1);
     }
+    if (!samples.visit(frameEnds, [&](size_t i, const SampleSpan& audio) {
+            Candidate& cand = cands[i];
+            cand.onset = strokeOnset(audio, count, rate, cand.frameEnd, c);
+            cand.attack = attackSound(audio, count, rate, cand.onset, c);
+            cand.brightness = cand.attack.brightnessHz;
+        }))
+        return out;
     std::stable_sort(cands.begin(), cands.end(), [](const Candidate& a, const Candidate& b) { return a.onset < b.onset; });
     const float loudDb = loudStrokeDb(cands, c);
 
@@ -123,6 +143,28 @@ std::vector<RefinedNote> refineNotes(const RefineTake& take, double rate, const 
         }
     }
 
+    // The samples of each stroke, read now that the next stroke is known:
+    // a stroke's body and level end where the next one begins.
+    const long levelWindow = ms(c.levelWindowMs, rate), guard = ms(1.0, rate);
+    std::vector<StrokeSamples> strokeSamples(strokes.size());
+    std::vector<int64_t> strokeFrameEnds;
+    for (const Candidate& k : strokes) strokeFrameEnds.push_back(k.frameEnd - 1);
+    if (!samples.visit(strokeFrameEnds, [&](size_t i, const SampleSpan& audio) {
+            const Candidate& k = strokes[i];
+            StrokeSamples& m = strokeSamples[i];
+            const long next = i + 1 < strokes.size() ? strokes[i + 1].onset : static_cast<long>(count) + ms(1.0, rate);
+            // A hi-hat moments before the stroke can take the onset: the
+            // stroke's body, where the head's band swells far above the
+            // onset's first frames, comes some milliseconds later. Its sound
+            // is heard there.
+            m.body = strokeBody(env, audio, count, rate, k.onset, next, c);
+            if (m.body != k.onset) m.bodyBrightness = attackSound(audio, count, rate, m.body, c).brightnessHz;
+            long limit = k.onset + levelWindow;
+            if (i + 1 < strokes.size()) limit = std::min(limit, std::max(k.onset + guard, strokes[i + 1].onset - guard));
+            m.level = strokeLevel(audio, count, k.onset, limit);
+        }))
+        return {};
+
     // Class: hit or side-stick from each stroke's attack (classify.cpp).
     std::vector<StrokeSound> sounds;
     for (size_t i = 0; i < strokes.size(); ++i) {
@@ -135,13 +177,10 @@ std::vector<RefinedNote> refineNotes(const RefineTake& take, double rate, const 
         snd.pluginNote = k.pluginNote;
         snd.pluginSaidSideStick = k.pluginNote >= 0 && notes[static_cast<size_t>(k.pluginNote)].sideStick;
         const long next = i + 1 < strokes.size() ? strokes[i + 1].onset : static_cast<long>(count) + ms(1.0, rate);
-        // A hi-hat moments before the stroke can take the onset: the stroke's
-        // body, where the head's band swells far above the onset's first
-        // frames, comes some milliseconds later. Its sound is heard there.
-        const long body = strokeBody(env, k.audio, count, rate, k.onset, next, c);
+        const long body = strokeSamples[i].body;
         if (body != k.onset) {
             snd.onset = body;
-            snd.brightnessHz = attackSound(k.audio, count, rate, body, c).brightnessHz;
+            snd.brightnessHz = strokeSamples[i].bodyBrightness;
             const AttackRise rise = measureAttack(env, env.frameOf(body) + 1, rate, c);
             snd.lowShare = lowBandShare(rise.bandAdded);
             snd.lowRiseDb = rise.bandRiseDb[kLowBand];
@@ -152,14 +191,11 @@ std::vector<RefinedNote> refineNotes(const RefineTake& take, double rate, const 
     const std::vector<bool> sideSticks = classifyStrokes(sounds, {s.sideStickOn, s.trustPluginClass, s.calibrationEnd}, c);
 
     std::vector<bool> noteUsed(notes.size(), false);
-    const long levelWindow = ms(c.levelWindowMs, rate), guard = ms(1.0, rate);
     for (size_t i = 0; i < strokes.size(); ++i) {
         const Candidate& k = strokes[i];
         RefinedNote n;
         n.sample = k.onset;
-        long limit = k.onset + levelWindow;
-        if (i + 1 < strokes.size()) limit = std::min(limit, std::max(k.onset + guard, strokes[i + 1].onset - guard));
-        n.level = strokeLevel(k.audio, count, k.onset, limit);
+        n.level = strokeSamples[i].level;
         const bool seen = k.pluginNote >= 0;
         const bool pluginSaid = seen && notes[static_cast<size_t>(k.pluginNote)].sideStick;
         const bool ss = sideSticks[i];

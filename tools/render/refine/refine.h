@@ -11,6 +11,7 @@
 #include "refine/refine_constants.h"
 #include "refine/refine_settings.h"
 #include "refine/stroke_rules.h"
+#include "tools/render/refine/sample_access.h"
 #include "tools/render/refine/streamed_take.h"
 
 #include <array>
@@ -60,3 +61,9 @@ std::vector<RefinedNote> refineNotes(const float* audio, size_t count, double sa
 std::vector<RefinedNote> refineNotes(const RefineTake& take, double sampleRate, const std::vector<PluginNote>& notes,
                                      const RefineSettings& settings, RefineReport* report = nullptr,
                                      const RefineConstants& c = {});
+// The same with the samples from elsewhere (a take gathered without them and
+// read through again): `samples` answers for the take's channel. When it
+// cannot (samples.error()), the answer is empty.
+std::vector<RefinedNote> refineNotes(const RefineTake& take, SampleAccess& samples, double sampleRate,
+                                     const std::vector<PluginNote>& notes, const RefineSettings& settings,
+                                     RefineReport* report = nullptr, const RefineConstants& c = {});

@@ -31,6 +31,11 @@ long reachAhead(double rate, int hop, const RefineConstants& c) {
 
 }  // namespace
 
+int64_t refineSampleReach(double rate, const RefineConstants& c) {
+    const int hop = std::max(1, static_cast<int>(std::lround(c.hopMs * rate / 1000.0)));
+    return std::max(reachBack(rate, c), reachAhead(rate, hop, c));
+}
+
 RefineTake wholeRefineTake(const float* audio, size_t count, double rate, const RefineConstants& c) {
     RefineTake t;
     t.count = count;
@@ -49,6 +54,13 @@ RefineTakeStream::RefineTakeStream(double rate, const RefineConstants& c, bool e
       attack_(framesOf(c.attackMs, envelopes_.levels().hopSamples, rate)),
       leastRise_(everyCandidate ? -1.0 : std::min({c.keepStrength, c.addStrength, c.runStrength})),
       audio_(back_ + static_cast<long>(kPiece + (attack_ + 4) * static_cast<size_t>(envelopes_.levels().hopSamples))) {}
+
+RefineTakeStream RefineTakeStream::envelopesOnly(double rate, const RefineConstants& c) {
+    RefineTakeStream s(rate, c);
+    s.keepSamples_ = false;
+    s.audio_ = SampleWindows();
+    return s;
+}
 
 bool RefineTakeStream::mayBeCandidate(size_t k) const {
     // The onset function adds, band by band, the rise of max(level, floor)
@@ -78,6 +90,7 @@ bool RefineTakeStream::mayBeCandidate(size_t k) const {
 }
 
 void RefineTakeStream::check(size_t upTo) {
+    if (!keepSamples_) return;
     const BandEnvelopes& env = envelopes_.levels();
     for (; checked_ < upTo; ++checked_)
         if (mayBeCandidate(checked_)) {
@@ -90,7 +103,7 @@ void RefineTakeStream::feed(const float* audio, size_t count) {
     for (size_t done = 0; done < count; done += kPiece) {
         const size_t n = std::min(kPiece, count - done);
         envelopes_.feed(audio + done, n);
-        audio_.feed(audio + done, n);
+        if (keepSamples_) audio_.feed(audio + done, n);
         count_ += n;
         // A frame is judged once its attack's frames are all in.
         const size_t frames = envelopes_.levels().frames();

@@ -1,5 +1,5 @@
 // RIFF/WAVE without a library: enough to read what recorders write and to
-// write the demo and benchmark takes.
+// write the demo, benchmark and corpus takes.
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
@@ -10,10 +10,10 @@
 #include <memory>
 #include <vector>
 
-#include "tools/render/atomic_file.h"
-#include "tools/render/audio_file.h"
+#include "tools/audio/audio_file.h"
+#include "tools/audio/regular_file.h"
 
-namespace render {
+namespace audio {
 
 namespace {
 
@@ -112,22 +112,13 @@ private:
 }  // namespace
 
 std::unique_ptr<AudioFileReader> openWavFile(const std::string& path, std::string& error) {
-    std::error_code ec;
-    const auto status = std::filesystem::status(path, ec);
-    if (!std::filesystem::exists(status)) {
-        error = "no such file";
-        return nullptr;
-    }
-    if (!std::filesystem::is_regular_file(status)) {
-        error = std::filesystem::is_directory(status) ? "is a folder, not an audio file"
-                                                      : "not a regular file (a device, FIFO or socket)";
-        return nullptr;
-    }
+    if (!isRegularFile(path, error)) return nullptr;
     auto in = std::make_unique<std::ifstream>(std::filesystem::path(path), std::ios::binary);
     if (!*in) {
         error = std::string("cannot open: ") + std::strerror(errno);
         return nullptr;
     }
+    std::error_code ec;
     const uintmax_t fileBytes = std::filesystem::file_size(path, ec);
     return openWavStream(std::move(in), ec ? 0 : fileBytes, error);
 }
@@ -198,9 +189,9 @@ std::unique_ptr<AudioFileReader> openWavStream(std::unique_ptr<std::istream> in,
     }
 }
 
-bool writeWavFile(const std::string& path, const Take& take, std::string& error) {
-    const uint16_t channels = take.channel2.empty() ? 1 : 2;
-    const uint32_t frames = static_cast<uint32_t>(take.channel1.size());
+void writeFloatWav(const ByteSink& out, const float* c1, const float* c2, size_t frameCount, uint32_t sampleRate) {
+    const uint16_t channels = c2 ? 2 : 1;
+    const uint32_t frames = static_cast<uint32_t>(frameCount);
     const uint32_t dataBytes = frames * channels * 4;
     std::string head;
     head += "RIFF";
@@ -209,32 +200,28 @@ bool writeWavFile(const std::string& path, const Take& take, std::string& error)
     put32(head, 16);
     put16(head, kFloat);
     put16(head, channels);
-    put32(head, static_cast<uint32_t>(take.sampleRate));
-    put32(head, static_cast<uint32_t>(take.sampleRate) * channels * 4);
+    put32(head, sampleRate);
+    put32(head, sampleRate * channels * 4);
     put16(head, static_cast<uint16_t>(channels * 4));
     put16(head, 32);
     head += "data";
     put32(head, dataBytes);
-
-    AtomicFile file(path);
-    if (!file.open(error)) return false;
-    file.write(head);
+    out(head.data(), head.size());
     std::string buf;
     buf.reserve(4096 * 8);
     for (uint32_t i = 0; i < frames; ++i) {
-        const float s[2] = {take.channel1[i], channels > 1 ? take.channel2[i] : 0.0f};
+        const float s[2] = {c1[i], c2 ? c2[i] : 0.0f};
         for (uint16_t c = 0; c < channels; ++c) {
             uint32_t u;
             std::memcpy(&u, &s[c], 4);
             put32(buf, u);
         }
         if (buf.size() >= 4096 * 8) {
-            file.write(buf);
+            out(buf.data(), buf.size());
             buf.clear();
         }
     }
-    file.write(buf);
-    return file.commit(error);
+    out(buf.data(), buf.size());
 }
 
-}  // namespace render
+}  // namespace audio

@@ -1,12 +1,12 @@
 #include <sndfile.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <vector>
 
-#include "tools/render/audio_file.h"
+#include "tools/audio/audio_file.h"
+#include "tools/audio/regular_file.h"
 
-namespace render {
+namespace audio {
 
 namespace {
 
@@ -52,18 +52,7 @@ private:
 }  // namespace
 
 std::unique_ptr<AudioFileReader> openAudioFile(const std::string& path, std::string& error) {
-    std::error_code ec;
-    const auto status = std::filesystem::status(path, ec);
-    if (!std::filesystem::exists(status)) {
-        error = "no such file";
-        return nullptr;
-    }
-    if (!std::filesystem::is_regular_file(status)) {
-        // A FIFO would block the open until someone writes to it.
-        error = std::filesystem::is_directory(status) ? "is a folder, not an audio file"
-                                                      : "not a regular file (a device, FIFO or socket)";
-        return nullptr;
-    }
+    if (!isRegularFile(path, error)) return nullptr;
     SF_INFO info{};
     SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
     if (!file) {
@@ -78,6 +67,4 @@ std::unique_ptr<AudioFileReader> openAudioFile(const std::string& path, std::str
     return std::make_unique<SndfileReader>(file, info);
 }
 
-const char* audioFormatsSupported() { return "WAV, FLAC, AIFF, OGG (and the other formats of libsndfile)"; }
-
-}  // namespace render
+}  // namespace audio
