@@ -2,6 +2,7 @@
 
 #include "core/again.h"
 #include "platform/vst2/entry_point.h"
+#include "support/detector_setup.h"
 #include "support/fake_host.h"
 
 TEST(Lifecycle, HostAnsweringVersionZeroGetsNoEffect) {
@@ -94,9 +95,11 @@ TEST(Lifecycle, ConstructionAppliesProgramZero) {
 TEST(Lifecycle, SuspendKeepsEveryLearnedValue) {
     FakeHost host;
     auto fx = host.makeEffect();
-    fx->detector.strokeActive = true;
-    fx->detector.halfCyclePeaks[3] = 0.25f;
-    fx->detector.thresh = 0.01f;
+    DetectorState::edit(fx->detector, [](DetectorState& s) {
+        s.strokeActive = true;
+        s.halfCyclePeaks[3] = 0.25f;
+    });
+    fx->setParameter(kThresh, 0.01f);
     fx->dispatcher(effMainsChanged, 0, 0, nullptr, 0.0f);
     fx->dispatcher(effMainsChanged, 0, 1, nullptr, 0.0f);
     EXPECT_TRUE(fx->detector.strokeActive);

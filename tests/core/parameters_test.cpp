@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/again.h"
+#include "support/detector_setup.h"
 #include "support/fake_host.h"
 
 namespace {
@@ -134,7 +135,7 @@ TEST_F(Params, AutoInputStartRewritesTheCurrentProgram) {
     fx->setParameter(kGain1, 0.3f);
     fx->setParameter(kSsScaler, 0.4f);
     fx->setParameter(kThresh, 0.02f);
-    fx->detector.armed = true;
+    DetectorState::edit(fx->detector, [](DetectorState& s) { s.armed = true; });
     host.clear();
 
     fx->setParameter(kCalInput, 0.9f);

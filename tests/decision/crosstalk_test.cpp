@@ -2,6 +2,7 @@
 // hit and side-stick, and the 80 ms window.
 #include <gtest/gtest.h>
 
+#include "support/detector_setup.h"
 #include "support/fake_host.h"
 #include "support/recording_editor.h"
 
@@ -30,13 +31,13 @@ TEST(Crosstalk, HitOfOneInstanceGatesTheOther) {
         bool sent;
     } cases[] = {{0.05f, false}, {0.1f, false}, {0.11f, true}};
     for (const auto& c : cases) {
-        b->detector.eventCount = 0;
+        dropQueuedEvents(b->detector);
         b->detector.sendHitThroughGate(c.level, 90);
         EXPECT_EQ(queuedNotes(*b), c.sent ? 1 : 0) << c.level;
         EXPECT_FALSE(b->detector.ownNoteSent);  // gated notes change no shared state
         EXPECT_EQ(loadSharedNoteLevel(), 1);
     }
-    b->detector.eventCount = 0;
+    dropQueuedEvents(b->detector);
 }
 
 TEST(Crosstalk, GatedSideStickMeasuresAgainstTheRecordedLevel) {
@@ -49,27 +50,29 @@ TEST(Crosstalk, GatedSideStickMeasuresAgainstTheRecordedLevel) {
     host.process(*b, nullptr, nullptr, 1);
     ASSERT_TRUE(b->detector.crosstalkGate);
 
-    b->detector.ssCalPeak = 0.5f;  // normalised level = raw / 0.5
+    DetectorState::edit(b->detector, [](DetectorState& s) {
+        s.ssCalPeak = 0.5f;  // normalised level = raw / 0.5
+    });
     struct Case {
         float raw;
         bool sent;
     } cases[] = {{0.0248f, false}, {0.0249f, true}, {0.2f, true}};  // 63 * 0.1 / 127 = 0.0496
     for (const auto& c : cases) {
-        b->detector.eventCount = 0;
+        dropQueuedEvents(b->detector);
         b->detector.sendSideStickThroughGate(c.raw, 50);
         EXPECT_EQ(queuedNotes(*b), c.sent ? 1 : 0) << c.raw;
         EXPECT_EQ(loadSharedNoteLevel(), 63);
     }
-    b->detector.eventCount = 0;
+    dropQueuedEvents(b->detector);
 
     // After a hit the recorded level is 1: side-sticks above 0.1 / 127 pass.
     storeSharedNoteLevel(1);
-    b->detector.ssCalPeak = 1.0f;
+    DetectorState::edit(b->detector, [](DetectorState& s) { s.ssCalPeak = 1.0f; });
     b->detector.sendSideStickThroughGate(0.0007f, 50);
     EXPECT_EQ(queuedNotes(*b), 0);
     b->detector.sendSideStickThroughGate(0.0008f, 50);
     EXPECT_EQ(queuedNotes(*b), 1);
-    b->detector.eventCount = 0;
+    dropQueuedEvents(b->detector);
 }
 
 TEST(Crosstalk, WindowClosesExactly80MsOfQuietAfterTheDecision) {
@@ -77,7 +80,7 @@ TEST(Crosstalk, WindowClosesExactly80MsOfQuietAfterTheDecision) {
     auto a = makeEditedEffect(host);
     auto b = host.makeEffect();
     // The decision: the stroke just ended, its counters restart.
-    a->detector.samplesSinceStroke = 0;
+    DetectorState::edit(a->detector, [](DetectorState& s) { s.samplesSinceStroke = 0; });
     a->detector.sendHitThroughGate(0.5f, 100);
     host.process(*a, nullptr, nullptr, 3519);
     host.process(*b, nullptr, nullptr, 1);
@@ -102,7 +105,7 @@ TEST(Crosstalk, LimitIsTheWholeMillisecondsTimesEighty) {
         FakeHost host;
         host.sampleRateAnswer = c.rate;
         auto a = host.makeEffect();
-        a->detector.samplesSinceStroke = 0;
+        DetectorState::edit(a->detector, [](DetectorState& s) { s.samplesSinceStroke = 0; });
         a->detector.sendHitThroughGate(0.5f, 100);
         host.process(*a, nullptr, nullptr, c.limit - 1);
         EXPECT_EQ(loadSharedNoteLevel(), 1) << c.rate;
@@ -128,15 +131,19 @@ TEST(Crosstalk, GateKeepsItsValueWhileOwnNoteStandsWithoutLevel) {
     FakeHost host;
     auto a = host.makeEffect();
     for (bool before : {false, true}) {
-        a->detector.samplesSinceStroke = 0;
-        a->detector.crosstalkGate = before;
-        a->detector.ownNoteSent = true;
+        DetectorState::edit(a->detector, [&](DetectorState& s) {
+            s.samplesSinceStroke = 0;
+            s.crosstalkGate = before;
+            s.ownNoteSent = true;
+        });
         storeSharedNoteLevel(0);
         host.process(*a, nullptr, nullptr, 1);
         EXPECT_EQ(a->detector.crosstalkGate, before);
     }
-    a->detector.ownNoteSent = false;
-    a->detector.crosstalkGate = true;
+    DetectorState::edit(a->detector, [](DetectorState& s) {
+        s.ownNoteSent = false;
+        s.crosstalkGate = true;
+    });
     host.process(*a, nullptr, nullptr, 1);
     EXPECT_FALSE(a->detector.crosstalkGate);
 }
@@ -149,5 +156,5 @@ TEST(Crosstalk, HitOfLevelZeroDoesNotOwnTheWindow) {
     EXPECT_EQ(loadSharedNoteLevel(), 1);
     host.process(*a, nullptr, nullptr, 1);
     EXPECT_TRUE(a->detector.crosstalkGate);  // gated by its own level-0 hit
-    a->detector.eventCount = 0;
+    dropQueuedEvents(a->detector);
 }

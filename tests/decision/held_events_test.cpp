@@ -6,6 +6,7 @@
 #include <memory>
 #include <numeric>
 
+#include "support/detector_setup.h"
 #include "support/fake_host.h"
 #include "support/recording_editor.h"
 
@@ -80,7 +81,7 @@ TEST(HeldEvents, HandedOverInTheBlockThatContainsTheirTime) {
     auto fx = host.makeEffect();
     host.process(*fx, nullptr, nullptr, 1000);
     // A note-on on the last position of a 1000-sample block lies one past its end.
-    fx->detector.blockPos = 1000;
+    DetectorState::edit(fx->detector, [](DetectorState& s) { s.blockPos = 1000; });
     fx->detector.queueNote(38, 90);
     fx->sendQueuedEvents();
     EXPECT_EQ(host.sendCalls(), 0);

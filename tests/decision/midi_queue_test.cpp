@@ -2,6 +2,7 @@
 // editor lamps and the hand-over to the host.
 #include <gtest/gtest.h>
 
+#include "support/detector_setup.h"
 #include "support/fake_host.h"
 #include "support/recording_editor.h"
 
@@ -10,8 +11,10 @@ namespace {
 unsigned char u8(char c) { return static_cast<unsigned char>(c); }
 
 void fillQueue(AGain& fx, int events) {
-    for (int i = 0; i < events; ++i) fx.detector.midiEvents[i] = VstMidiEvent{};
-    fx.detector.eventCount = events;
+    DetectorState::edit(fx.detector, [&](DetectorState& s) {
+        for (int i = 0; i < events; ++i) s.midiEvents[i] = VstMidiEvent{};
+        s.eventCount = events;
+    });
 }
 
 }  // namespace
@@ -30,13 +33,13 @@ TEST(MidiQueue, PairIsTakenWholeOnlyWithRoomForBoth) {
         fx->detector.queueDiagnostic(10, 50, 0);
         EXPECT_LE(fx->detector.eventCount, kMaxQueuedEvents);
     }
-    fx->detector.eventCount = 0;
+    dropQueuedEvents(fx->detector);
 }
 
 TEST(MidiQueue, NotePairRecords) {
     FakeHost host;
     auto fx = host.makeEffect();
-    fx->detector.blockPos = 7;
+    DetectorState::edit(fx->detector, [](DetectorState& s) { s.blockPos = 7; });
     fx->detector.queueNote(38, 100);
     ASSERT_EQ(fx->detector.eventCount, 2);
     const VstMidiEvent& on = fx->detector.midiEvents[0];
@@ -54,17 +57,17 @@ TEST(MidiQueue, NotePairRecords) {
         EXPECT_EQ(e->flags | e->noteLength | e->noteOffset, 0);
         EXPECT_EQ(e->detune | e->noteOffVelocity | e->reserved1 | e->reserved2, 0);
     }
-    fx->detector.eventCount = 0;
+    dropQueuedEvents(fx->detector);
 }
 
 TEST(MidiQueue, NoteOffTimeIsTruncatedInDouble) {
     FakeHost host;
     host.sampleRateAnswer = 44101;  // 44.101 samples per ms: 2205.05 + pos
     auto fx = host.makeEffect();
-    fx->detector.blockPos = 3;
+    DetectorState::edit(fx->detector, [](DetectorState& s) { s.blockPos = 3; });
     fx->detector.queueNote(38, 1);
     EXPECT_EQ(fx->detector.midiEvents[1].deltaFrames, 2208);
-    fx->detector.eventCount = 0;
+    dropQueuedEvents(fx->detector);
 }
 
 TEST(MidiQueue, DiagnosticByteRules) {
@@ -78,7 +81,7 @@ TEST(MidiQueue, DiagnosticByteRules) {
         {150, 300, 2, 44}, {-1, -1, 2, 255},  {258, 0, 2, 0},    {300, 0, 44, 0},     {-200, 0, 56, 0},
     };
     for (const auto& c : cases) {
-        fx->detector.eventCount = 0;
+        dropQueuedEvents(fx->detector);
         fx->detector.queueDiagnostic(23, c.value, c.extra);
         ASSERT_EQ(fx->detector.eventCount, 2);
         for (int i = 0; i < 2; ++i) {
@@ -87,7 +90,7 @@ TEST(MidiQueue, DiagnosticByteRules) {
             EXPECT_EQ(u8(fx->detector.midiEvents[i].noteOffVelocity), c.offVelocity) << "extra " << c.extra;
         }
     }
-    fx->detector.eventCount = 0;
+    dropQueuedEvents(fx->detector);
 }
 
 TEST(MidiQueue, LampsFollowTheNoteNumbers) {
@@ -116,11 +119,11 @@ TEST(MidiQueue, LampsFollowTheNoteNumbers) {
     lamps.clear();
     fx->detector.queueDiagnostic(38, 50, 0);
     fx->deliverEvents();
-    fx->detector.eventCount = 28;
+    DetectorState::edit(fx->detector, [](DetectorState& s) { s.eventCount = 28; });
     fx->detector.queueNote(38, 100);
     fx->deliverEvents();
     EXPECT_TRUE(lamps.empty());
-    fx->detector.eventCount = 0;
+    dropQueuedEvents(fx->detector);
 }
 
 TEST(MidiQueue, EachSampleWithEventsIsOneHostCallAndEmptiesTheQueue) {

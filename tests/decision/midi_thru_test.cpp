@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "support/detector_setup.h"
 #include "support/fake_host.h"
 
 namespace {
@@ -67,12 +68,12 @@ TEST(MidiThru, OnlyMidiEventsPassAndTheQueueLimitHolds) {
         int after;
     } cases[] = {{0, 1}, {28, 29}, {29, 29}};
     for (const auto& c : cases) {
-        fx->detector.eventCount = c.queued;
+        DetectorState::edit(fx->detector, [&](DetectorState& s) { s.eventCount = c.queued; });
         EventList in({sysex, midi(0xB0, 1, 2)});
         fx->processEvents(in.list);
         EXPECT_EQ(fx->detector.eventCount, c.after) << c.queued;
     }
-    fx->detector.eventCount = 0;
+    dropQueuedEvents(fx->detector);
     EventList onlySysex({sysex});
     fx->processEvents(onlySysex.list);
     EXPECT_EQ(fx->detector.eventCount, 0);
@@ -89,8 +90,10 @@ TEST(MidiThru, WeakNoteIsTakenForCrosstalk) {
         int levelAfter;
     } cases[] = {{5, false, 100}, {9, false, 100}, {10, true, 10}, {120, true, 120}};
     for (const auto& c : cases) {
-        fx->detector.eventCount = 0;
-        fx->detector.thruNoteActive = false;
+        DetectorState::edit(fx->detector, [](DetectorState& s) {
+            s.eventCount = 0;
+            s.thruNoteActive = false;
+        });
         storeSharedNoteLevel(100);
         EventList in({midi(0x91, 38, c.velocity)});
         fx->processEvents(in.list);
@@ -98,7 +101,7 @@ TEST(MidiThru, WeakNoteIsTakenForCrosstalk) {
         EXPECT_EQ(loadSharedNoteLevel(), c.levelAfter) << c.velocity;
         EXPECT_EQ(fx->detector.thruNoteActive, c.passes);
     }
-    fx->detector.eventCount = 0;
+    dropQueuedEvents(fx->detector);
 }
 
 TEST(MidiThru, ControlChangeAlwaysPassesAndLeavesTheLevel) {
@@ -110,7 +113,7 @@ TEST(MidiThru, ControlChangeAlwaysPassesAndLeavesTheLevel) {
     EXPECT_EQ(fx->detector.eventCount, 3);
     EXPECT_EQ(loadSharedNoteLevel(), 127);
     EXPECT_FALSE(fx->detector.thruNoteActive);
-    fx->detector.eventCount = 0;
+    dropQueuedEvents(fx->detector);
 }
 
 TEST(MidiThru, OnePassedNoteOpensTheWayForOthersFor80Ms) {
@@ -127,7 +130,7 @@ TEST(MidiThru, OnePassedNoteOpensTheWayForOthersFor80Ms) {
 
     // The window: 3520 samples after the last passed note event, the level clears
     // (this instance's own stroke window is long closed).
-    fx->detector.samplesSinceStroke = 10000;
+    DetectorState::edit(fx->detector, [](DetectorState& s) { s.samplesSinceStroke = 10000; });
     EventList next({midi(0x90, 38, 50)});
     fx->processEvents(next.list);
     EXPECT_EQ(loadSharedNoteLevel(), 50);

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <random>
 
+#include "support/detector_setup.h"
 #include "support/fake_host.h"
 
 namespace {
@@ -23,13 +24,16 @@ protected:
     std::unique_ptr<AGain> fx = host.makeEffect();
 
     bool run(const OnsetCase& c, float s) {
-        fx->detector.inputGain = 1.0f;
-        fx->detector.noiseFloor = 0.003f;
-        fx->detector.thresh = 0.0f;
-        fx->detector.lastNoteLevel = c.lastNoteLevel;
-        fx->detector.decayCoeff = c.decayCoeff;
-        fx->detector.calInput = c.autoInput;
-        fx->detector.samplesSinceNote = c.samplesSinceNote;
+        // Auto Input first: switching it on starts what it learns again.
+        fx->setParameter(kCalInput, c.autoInput ? 1.0f : 0.0f);
+        fx->setParameter(kGain1, 0.0f);  // input gain 1
+        fx->setParameter(kThresh, 0.0f);
+        fx->setParameter(kHitDecay, -c.decayCoeff);  // the coefficient is the value's negative
+        DetectorState::edit(fx->detector, [&](DetectorState& s) {
+            s.noiseFloor = 0.003f;
+            s.lastNoteLevel = c.lastNoteLevel;
+            s.samplesSinceNote = c.samplesSinceNote;
+        });
         return fx->detector.onsetQualifies(s);
     }
 };
@@ -91,13 +95,17 @@ TEST_F(OnsetQualifies, MatchesTheLiteralRuleEverywhere) {
     for (int trial = 0; trial < 40000; ++trial) {
         const float last = trial % 11 == 0 ? 0.0f : 2.0f * unit(rng) * unit(rng);
         const float coeff = trial % 29 == 0 ? 0.01f * unit(rng) : -0.12f * unit(rng);
-        fx->detector.lastNoteLevel = last;
-        fx->detector.decayCoeff = coeff;
-        fx->detector.calInput = trial % 2 == 0;
-        fx->detector.inputGain = 1.0f + 4.0f * unit(rng);
-        fx->detector.thresh = 0.01f * unit(rng);
-        fx->detector.noiseFloor = static_cast<float>(0.003 / static_cast<double>(fx->detector.inputGain));
-        fx->detector.samplesSinceNote = static_cast<int32_t>(unit(rng) * (trial % 3 == 0 ? 4000.0f : 300000.0f));
+        fx->setParameter(kCalInput, trial % 2 == 0 ? 1.0f : 0.0f);  // before what it resets
+        fx->setParameter(kHitDecay, -coeff);
+        fx->setParameter(kGain1, unit(rng));  // input gain 1 + 4 v
+        fx->setParameter(kThresh, 0.01f * unit(rng));
+        const float noiseFloor = static_cast<float>(0.003 / static_cast<double>(fx->detector.inputGain));
+        const auto sinceNote = static_cast<int32_t>(unit(rng) * (trial % 3 == 0 ? 4000.0f : 300000.0f));
+        DetectorState::edit(fx->detector, [&](DetectorState& s) {
+            s.lastNoteLevel = last;
+            s.noiseFloor = noiseFloor;
+            s.samplesSinceNote = sinceNote;
+        });
         const float t =
             static_cast<float>(static_cast<double>(static_cast<float>(fx->detector.samplesSinceNote)) / fx->detector.samplesPerMs);
         const float floorLevel = fx->detector.thresh * fx->detector.inputGain;

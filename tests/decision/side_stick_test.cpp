@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "support/detector_setup.h"
 #include "support/drum_signals.h"
 
 namespace {
@@ -23,6 +24,11 @@ protected:
         fx->sendQueuedEvents();
         return sentNotes(host);
     }
+    // The decision starts from a hand-made stroke.
+    template <class Change>
+    void state(Change change) {
+        DetectorState::edit(fx->detector, change);
+    }
     float automated(VstInt32 index) {
         fx->deliverEvents();
         float v = -1.0f;
@@ -34,10 +40,10 @@ protected:
 
 TEST_F(SideStick, WindowAt44k) {
     window(5.0f, 8.0f);  // the open interval 4.0 .. 9.6 ms
-    fx->detector.strokeDirection = 1.0f;
+    state([](DetectorState& s) { s.strokeDirection = 1.0f; });
     EXPECT_TRUE(fx->detector.checkSideStick(200));   // 4.535 ms
     EXPECT_FALSE(fx->detector.checkSideStick(441));  // 10 ms
-    fx->detector.strokeDirection = -1.0f;
+    state([](DetectorState& s) { s.strokeDirection = -1.0f; });
     EXPECT_FALSE(fx->detector.checkSideStick(200));  // negative strokes never are
     const auto notes = flush();
     ASSERT_EQ(notes.size(), 3u);
@@ -51,17 +57,17 @@ TEST_F(SideStick, WindowAt44k) {
 }
 
 TEST_F(SideStick, WindowEdgesAreOutside) {
-    fx->detector.samplesPerMs = 1.0;  // one sample per millisecond: lengths read as ms
+    fx->detector.setSampleRate(1000.0f);  // one sample per millisecond: lengths read as ms
     window(5.0f, 10.0f);     // 0.8 x 5 = 4, 1.2 x 10 = 12
-    fx->detector.strokeDirection = 0.5f;
+    state([](DetectorState& s) { s.strokeDirection = 0.5f; });
     const std::pair<int32_t, bool> lengths[] = {{3, false}, {4, false}, {5, true}, {11, true}, {12, false}};
     for (auto [length, inside] : lengths) EXPECT_EQ(fx->detector.checkSideStick(length), inside) << length;
 }
 
 TEST_F(SideStick, UnlearnedWindowTakesEveryPositiveStroke) {
-    fx->detector.strokeDirection = 0.0f;
+    state([](DetectorState& s) { s.strokeDirection = 0.0f; });
     EXPECT_TRUE(fx->detector.checkSideStick(1000));
-    fx->detector.strokeDirection = -0.1f;
+    state([](DetectorState& s) { s.strokeDirection = -0.1f; });
     EXPECT_FALSE(fx->detector.checkSideStick(1000));
     const auto notes = flush();
     ASSERT_EQ(notes.size(), 2u);
@@ -74,9 +80,11 @@ TEST_F(SideStick, CalibrationWidensTheWindowToEveryLobe) {
     fx->setParameter(kCalInput, 1.0f);
     fx->setParameter(kGain1, 0.0f);
     host.clear();
-    fx->detector.strokeDirection = 1.0f;
-    fx->detector.strokePeak = 0.05f;  // too soft to teach the noise-reject ratio
-    fx->detector.peakGrowth = 0.01f;
+    state([](DetectorState& s) {
+        s.strokeDirection = 1.0f;
+        s.strokePeak = 0.05f;  // too soft to teach the noise-reject ratio
+        s.peakGrowth = 0.01f;
+    });
     EXPECT_TRUE(fx->detector.checkSideStick(200));
     fx->deliverEvents();
     const float first = static_cast<float>(200.0f / 44.1);
@@ -93,11 +101,15 @@ TEST_F(SideStick, CalibrationWidensTheWindowToEveryLobe) {
     EXPECT_FLOAT_EQ(fx->detector.longSS, static_cast<float>(600.0f / 44.1));
 
     // A stroke above 0.08 teaches the largest activity ratio seen.
-    fx->detector.strokePeak = 0.5f;
-    fx->detector.peakGrowth = 0.1f;
+    state([](DetectorState& s) {
+        s.strokePeak = 0.5f;
+        s.peakGrowth = 0.1f;
+    });
     fx->detector.checkSideStick(300);
     EXPECT_NEAR(fx->detector.noiseReject, 0.2f, 1e-6);
-    fx->detector.peakGrowth = 0.05f;  // a smaller ratio does not lower it
+    state([](DetectorState& s) {
+        s.peakGrowth = 0.05f;  // a smaller ratio does not lower it
+    });
     fx->detector.checkSideStick(300);
     EXPECT_NEAR(fx->detector.noiseReject, 0.2f, 1e-6);
 }
@@ -106,8 +118,10 @@ TEST_F(SideStick, GainLearnedFromTheLoudestSideStickDuringCalibration) {
     fx->setParameter(kCalInput, 1.0f);
     fx->setParameter(kGain1, 0.0f);
     host.clear();
-    fx->detector.strokeActive = true;
-    fx->detector.strokePeak = 0.5f;
+    state([](DetectorState& s) {
+        s.strokeActive = true;
+        s.strokePeak = 0.5f;
+    });
     fx->detector.decideNote(0.5f, 200, true);
     EXPECT_FLOAT_EQ(fx->detector.ssGain, 2.0f);
     EXPECT_NEAR(automated(kSsScaler), 1.0f / 11.0f, 1e-7);
@@ -120,7 +134,7 @@ TEST_F(SideStick, GainLearnedFromTheLoudestSideStickDuringCalibration) {
 
     // A softer one leaves the gain where the loudest put it.
     host.clear();
-    fx->detector.strokePeak = 0.05f;
+    state([](DetectorState& s) { s.strokePeak = 0.05f; });
     fx->detector.decideNote(0.05f, 200, true);
     EXPECT_FLOAT_EQ(fx->detector.ssGain, 2.0f);
     EXPECT_EQ(host.countCalls(audioMasterUpdateDisplay), 0u);
@@ -129,7 +143,7 @@ TEST_F(SideStick, GainLearnedFromTheLoudestSideStickDuringCalibration) {
 TEST_F(SideStick, SoftStrokeDuringCalibrationKeepsFullGain) {
     fx->setParameter(kCalInput, 1.0f);
     fx->setParameter(kGain1, 0.0f);
-    fx->detector.strokePeak = 0.05f;
+    state([](DetectorState& s) { s.strokePeak = 0.05f; });
     fx->detector.decideNote(0.05f, 200, true);
     EXPECT_FLOAT_EQ(fx->detector.ssGain, 12.0f);
 }
@@ -139,8 +153,10 @@ TEST_F(SideStick, NoiseVetoTurnsACandidateIntoAHit) {
         host.clear();
         fx->setParameter(kSsOn, ssOn ? 1.0f : 0.0f);
         fx->setParameter(kNoiseReject, 0.0001f);  // ratio 0.1
-        fx->detector.strokePeak = 0.4f;
-        fx->detector.peakGrowth = 0.1f;  // 0.1 / 0.4 = 0.25 > 0.15
+        state([](DetectorState& s) {
+            s.strokePeak = 0.4f;
+            s.peakGrowth = 0.1f;  // 0.1 / 0.4 = 0.25 > 0.15
+        });
         fx->detector.decideNote(0.4f, 90, true);
         const auto notes = flush();
         const std::vector<int> expected = {10, 4, 7, 38, 11, 17};
@@ -152,16 +168,20 @@ TEST_F(SideStick, NoiseVetoTurnsACandidateIntoAHit) {
     // Within the calibration ratio the candidate stays a side-stick.
     host.clear();
     fx->setParameter(kSsOn, 1.0f);
-    fx->detector.peakGrowth = 0.05f;  // 0.125 < 0.15
-    fx->detector.strokePeak = 0.4f;
+    state([](DetectorState& s) {
+        s.peakGrowth = 0.05f;  // 0.125 < 0.15
+        s.strokePeak = 0.4f;
+    });
     fx->detector.decideNote(0.4f, 90, true);
     const std::vector<int> expected = {10, 4, 37, 11, 17};
     EXPECT_EQ(codes(flush()), expected);
 }
 
 TEST_F(SideStick, DecisionDataBytes) {
-    fx->detector.strokePeak = 0.015f;
-    fx->detector.peakGrowth = 0.0078125f;  // 1/128: exact in float
+    state([](DetectorState& s) {
+        s.strokePeak = 0.015f;
+        s.peakGrowth = 0.0078125f;  // 1/128: exact in float
+    });
     fx->detector.decideNote(0.015f, 300, false);
     const auto notes = flush();
     ASSERT_EQ(notes.size(), 5u);
@@ -180,10 +200,12 @@ TEST_F(SideStick, DecisionDataBytes) {
 TEST_F(SideStick, HitsOffSendNothingButStillDecide) {
     fx->setParameter(kHitOn, 0.0f);
     storeSharedNoteLevel(0);
-    fx->detector.ownNoteSent = false;
-    fx->detector.strokeActive = true;
-    fx->detector.strokePeak = 0.3f;
-    fx->detector.strokeDirection = -1.0f;
+    state([](DetectorState& s) {
+        s.ownNoteSent = false;
+        s.strokeActive = true;
+        s.strokePeak = 0.3f;
+        s.strokeDirection = -1.0f;
+    });
     fx->detector.decideNote(0.3f, 120, fx->detector.checkSideStick(120));
     const std::vector<int> expected = {18, 10, 4, 11, 17};
     EXPECT_EQ(codes(flush()), expected);
@@ -193,8 +215,10 @@ TEST_F(SideStick, HitsOffSendNothingButStillDecide) {
     EXPECT_FALSE(fx->detector.strokeActive);
     // Side-sticks still play.
     host.clear();
-    fx->detector.strokePeak = 0.3f;
-    fx->detector.strokeDirection = 1.0f;
+    state([](DetectorState& s) {
+        s.strokePeak = 0.3f;
+        s.strokeDirection = 1.0f;
+    });
     fx->detector.decideNote(0.3f, 120, fx->detector.checkSideStick(120));
     fx->sendQueuedEvents();
     const auto played = triggerNotes(host);

@@ -13,28 +13,38 @@ protected:
     void SetUp() override {
         DetectionTest::SetUp();
         fx->setParameter(kDebug, 1.0f);
-        fx->detector.inputGain = 1.0f;
-        fx->detector.noiseFloor = 0.003f;
-        fx->detector.thresh = 0.0f;
+        fx->setParameter(kGain1, 0.0f);  // input gain 1
+        fx->setParameter(kThresh, 0.0f);
+        state([](DetectorState& s) { s.noiseFloor = 0.003f; });
         host.clear();
     }
     void peaks(float newest, float rest) {
-        fx->detector.halfCyclePeaks[0] = 0.0f;
-        fx->detector.halfCyclePeaks[1] = newest;
-        for (int i = 2; i < 14; ++i) fx->detector.halfCyclePeaks[i] = rest;
+        state([&](DetectorState& s) {
+            s.halfCyclePeaks[0] = 0.0f;
+            s.halfCyclePeaks[1] = newest;
+            for (int i = 2; i < 14; ++i) s.halfCyclePeaks[i] = rest;
+        });
     }
     // The ringing after a stroke of 0.5 with the start decay of 0.02 per ms.
     void afterStroke(float peak, float tp, int32_t samplesSinceStroke = 6615) {
-        fx->detector.lastNoteLevel = 0.5f;
-        fx->detector.samplesSinceStroke = samplesSinceStroke;
-        fx->detector.halfCyclePeaks[1] = peak;
-        fx->detector.peakTime = tp;
+        state([&](DetectorState& s) {
+            s.lastNoteLevel = 0.5f;
+            s.samplesSinceStroke = samplesSinceStroke;
+            s.halfCyclePeaks[1] = peak;
+            s.peakTime = tp;
+        });
+    }
+    void quietFor(int32_t samplesSinceNote) {
+        state([&](DetectorState& s) { s.samplesSinceNote = samplesSinceNote; });
+    }
+    void setArmed(bool armed) {
+        state([&](DetectorState& s) { s.armed = armed; });
     }
 };
 
 TEST_F(AutoInput, SteadyNoiseSetsTheThresholdAndArms) {
     peaks(0.01f, 0.01f);
-    fx->detector.samplesSinceNote = 22051;  // just over 500 ms
+    quietFor(22051);  // just over 500 ms
     fx->detector.learnNoiseThreshold();
     EXPECT_TRUE(fx->detector.armed);
     EXPECT_FLOAT_EQ(fx->detector.thresh, 0.01f);
@@ -45,9 +55,9 @@ TEST_F(AutoInput, SteadyNoiseSetsTheThresholdAndArms) {
 TEST_F(AutoInput, OneLoudPeakAmongNoiseTeachesNothing) {
     for (bool armedBefore : {false, true}) {
         host.clear();
-        fx->detector.armed = armedBefore;
+        setArmed(armedBefore);
         peaks(0.1f, 0.01f);  // ratio 6.36
-        fx->detector.samplesSinceNote = 30000;
+        quietFor(30000);
         fx->detector.learnNoiseThreshold();
         EXPECT_EQ(fx->detector.armed, armedBefore);
         EXPECT_TRUE(automated(kThresh).empty());
@@ -55,21 +65,23 @@ TEST_F(AutoInput, OneLoudPeakAmongNoiseTeachesNothing) {
 }
 
 TEST_F(AutoInput, SilenceDisarms) {
-    fx->detector.armed = true;
+    setArmed(true);
     peaks(0.0f, 0.0f);
-    fx->detector.samplesSinceNote = 30000;
+    quietFor(30000);
     fx->detector.learnNoiseThreshold();
     EXPECT_FALSE(fx->detector.armed);
 }
 
 TEST_F(AutoInput, NoiseLearningWaitsHalfASecondAndSkipsStrokes) {
     peaks(0.01f, 0.01f);
-    fx->detector.samplesSinceNote = 22050;  // exactly 500 ms: not yet
+    quietFor(22050);  // exactly 500 ms: not yet
     fx->detector.learnNoiseThreshold();
     EXPECT_FALSE(fx->detector.armed);
     // A stroke that began after a long quiet: its ringing is not noise.
-    fx->detector.samplesSinceNote = 50000;
-    fx->detector.strokeActive = true;
+    state([](DetectorState& s) {
+        s.samplesSinceNote = 50000;
+        s.strokeActive = true;
+    });
     fx->detector.learnNoiseThreshold();
     EXPECT_FALSE(fx->detector.armed);
     EXPECT_TRUE(automated(kThresh).empty());
@@ -118,7 +130,7 @@ TEST_F(AutoInput, LouderPeakSoonAfterAStrokeLengthensTheScan) {
     EXPECT_EQ(fx->detector.cyclesToScan, 3);
     EXPECT_TRUE(automated(kHitDecay).empty());
 
-    fx->detector.cyclesToScan = 10;
+    fx->setParameter(kCyclesToScan, valueFromCycles(10));
     afterStroke(0.6f, 3.0f, 220);
     fx->detector.learnScanLengthAndDecay();
     EXPECT_FLOAT_EQ(automated(kCyclesToScan).back(), 1.0f);
@@ -128,7 +140,7 @@ TEST_F(AutoInput, LouderPeakSoonAfterAStrokeLengthensTheScan) {
 TEST_F(AutoInput, NoLearningAfterThreeHundredMillisecondsOrWithAutoInputOff) {
     afterStroke(0.105f, 100.0f, 13231);  // 300.02 ms
     fx->detector.learnScanLengthAndDecay();
-    fx->detector.calInput = false;
+    fx->setParameter(kCalInput, 0.0f);
     afterStroke(0.105f, 100.0f);
     fx->detector.learnScanLengthAndDecay();
     EXPECT_TRUE(host.automation().empty());
@@ -233,14 +245,17 @@ TEST_F(AutoInput, ThresholdStepMatchesTheLiteralRuleEverywhere) {
             ++exactBoundaryCases;
         }
         if (trial % 11 == 0) std::fill(std::begin(peaks), std::end(peaks), 0.0f);
-        const float gain = trial % 5 == 0 ? 1.0f : gains(rng);
+        // The gain as the parameter sets it (within a unit in the last place of the drawn one).
+        const float gain = trial % 5 == 0 ? 1.0f : gainFromValue(valueFromGain(gains(rng)));
 
         host.clear();
-        fx->detector.inputGain = gain;
-        fx->detector.thresh = -1.0f;
-        fx->detector.armed = false;
-        std::copy(std::begin(peaks), std::end(peaks), fx->detector.halfCyclePeaks);
-        fx->detector.samplesSinceNote = 30000;
+        fx->setParameter(kGain1, valueFromGain(gain));
+        fx->setParameter(kThresh, -1.0f);
+        state([&](DetectorState& s) {
+            s.armed = false;
+            std::copy(std::begin(peaks), std::end(peaks), s.halfCyclePeaks);
+            s.samplesSinceNote = 30000;
+        });
         fx->detector.learnNoiseThreshold();
         const RuleOutcome rule = literalNoiseRule(peaks, gain);
         ASSERT_EQ(!automated(kThresh).empty(), rule.automates) << "trial " << trial;
@@ -250,7 +265,7 @@ TEST_F(AutoInput, ThresholdStepMatchesTheLiteralRuleEverywhere) {
         if (trial % 3 == 0 && trial % 11 != 0) ++(rule.automates ? boundarySteady : boundaryNot);
         ASSERT_EQ(fx->detector.armed, rule.automates) << "trial " << trial;
         if (rule.disarms) {
-            fx->detector.armed = true;
+            setArmed(true);
             fx->detector.learnNoiseThreshold();
             ASSERT_FALSE(fx->detector.armed) << "trial " << trial;
         }
@@ -310,13 +325,16 @@ TEST_F(AutoInput, DecayStepMatchesTheLiteralRuleEverywhere) {
         const float tp = trial % 17 == 0 ? 0.0f : 300.0f * unit(rng);
         float p1 = last * std::exp(-0.05f * tp * unit(rng)) * (0.5f + unit(rng));
         const int32_t samples = static_cast<int32_t>(unit(rng) * 14000.0f);
-        fx->detector.inputGain = 1.0f + 4.0f * unit(rng);
-        fx->detector.thresh = 0.004f * unit(rng);
-        fx->detector.noiseFloor = static_cast<float>(0.003 / static_cast<double>(fx->detector.inputGain));
-        fx->detector.decayCoeff = -(0.01f + 0.08f * unit(rng));
-        fx->detector.cyclesToScan = 2 + trial % 9;
-        fx->detector.decaySlowCount = trial % 12;
-        fx->detector.decayFastCount = 0;
+        fx->setParameter(kGain1, unit(rng));  // input gain 1 + 4 v
+        fx->setParameter(kThresh, 0.004f * unit(rng));
+        const float noiseFloor = static_cast<float>(0.003 / static_cast<double>(fx->detector.inputGain));
+        fx->setParameter(kHitDecay, 0.01f + 0.08f * unit(rng));  // the decay coefficient is its negative
+        fx->setParameter(kCyclesToScan, valueFromCycles(2 + trial % 9));
+        state([&](DetectorState& s) {
+            s.noiseFloor = noiseFloor;
+            s.decaySlowCount = trial % 12;
+            s.decayFastCount = 0;
+        });
         if (trial % 3 == 0) {
             // A peak whose measured rate lies on, or within a few parts in a
             // million of, the edges of the plausible rates (0.015 and 0.1 per ms).
@@ -327,10 +345,12 @@ TEST_F(AutoInput, DecayStepMatchesTheLiteralRuleEverywhere) {
                                      static_cast<double>(fx->detector.noiseFloor)) *
                                     static_cast<double>(last));
         }
-        fx->detector.lastNoteLevel = last;
-        fx->detector.peakTime = tp;
-        fx->detector.halfCyclePeaks[1] = p1;
-        fx->detector.samplesSinceStroke = samples;
+        state([&](DetectorState& s) {
+            s.lastNoteLevel = last;
+            s.peakTime = tp;
+            s.halfCyclePeaks[1] = p1;
+            s.samplesSinceStroke = samples;
+        });
 
         const float tS = static_cast<float>(static_cast<double>(samples) / fx->detector.samplesPerMs);
         const DecayState want =

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/detector_state.h"
+#include "params/mappings.h"
 #include "params/velocity_curve.h"
 #include "support/drum_signals.h"
 
@@ -31,6 +33,11 @@ protected:
         fx->setParameter(kLongSS, longMs / 1000.0f);
     }
     void run(const std::vector<float>& signal, int32_t blockSize = 256) { host.run(*fx, signal, blockSize); }
+    // The next step starts from a hand-made detection state.
+    template <class Change>
+    void state(Change change) {
+        DetectorState::edit(fx->detector, change);
+    }
 
     // What the host was told, once the detector's events reached it.
     std::vector<float> automated(VstInt32 index) {

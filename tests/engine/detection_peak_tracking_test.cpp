@@ -3,7 +3,22 @@
 
 namespace {
 
-using PeakTracking = DetectionTest;
+class PeakTracking : public DetectionTest {
+protected:
+    // A stroke's onset at `startPos` of the half-cycle now ending.
+    void justStarted(int32_t startPos) {
+        state([&](DetectorState& s) {
+            s.strokeJustStarted = true;
+            s.strokeStartPos = startPos;
+        });
+    }
+    void slopeAndArmed(float slope, bool armed) {
+        state([&](DetectorState& s) {
+            s.slope = slope;
+            s.armed = armed;
+        });
+    }
+};
 
 TEST_F(PeakTracking, DipInsideAHalfCycleIsAValley) {
     manualSettings(0.5f);  // no strokes
@@ -62,7 +77,7 @@ TEST_F(PeakTracking, SilenceRefillsTheHistoriesAfterAReset) {
 }
 
 TEST_F(PeakTracking, SilenceDisarmsAutoInputAfterHalfASecond) {
-    fx->detector.armed = true;
+    state([](DetectorState& s) { s.armed = true; });
     host.clear();
     run(silence(22000));  // 499 ms
     EXPECT_TRUE(fx->detector.armed);
@@ -83,15 +98,19 @@ TEST_F(PeakTracking, GrowthMeasure) {
     manualSettings();
     for (const auto& c : cases) {
         // Before the crossing the newest peaks sit one place earlier.
-        for (int i = 0; i < 11; ++i) fx->detector.halfCyclePeaks[i] = c.peaks[i];
-        fx->detector.halfCyclePeaks[11] = fx->detector.halfCyclePeaks[12] = fx->detector.halfCyclePeaks[13] = 0.0f;
-        fx->detector.strokeActive = false;
+        state([&](DetectorState& s) {
+            for (int i = 0; i < 11; ++i) s.halfCyclePeaks[i] = c.peaks[i];
+            s.halfCyclePeaks[11] = s.halfCyclePeaks[12] = s.halfCyclePeaks[13] = 0.0f;
+            s.strokeActive = false;
+        });
         fx->detector.handleZeroCrossing();
         EXPECT_NEAR(fx->detector.peakGrowth, c.growth, 1e-6);
     }
     // Inside a stroke the value from before the stroke is kept.
-    fx->detector.strokeActive = true;
-    fx->detector.halfCyclePeaks[0] = 1.0f;
+    state([](DetectorState& s) {
+        s.strokeActive = true;
+        s.halfCyclePeaks[0] = 1.0f;
+    });
     fx->detector.handleZeroCrossing();
     EXPECT_NEAR(fx->detector.peakGrowth, 0.2f, 1e-6);
 }
@@ -99,65 +118,68 @@ TEST_F(PeakTracking, GrowthMeasure) {
 TEST_F(PeakTracking, LobeStartAndEnd) {
     manualSettings();
     // A deep valley at position 10 moves the start up to it.
-    fx->detector.valleyPos[0] = 10;
-    fx->detector.valleyLevel[0] = 0.0f;
+    state([](DetectorState& s) {
+        s.valleyPos[0] = 10;
+        s.valleyLevel[0] = 0.0f;
+    });
     EXPECT_EQ(fx->detector.lobeStart(40, 0.5f), 10);
     // A shallow one leaves it near the crossing: (1 - 0.4 / 0.5) x 10 = 2.
-    fx->detector.valleyLevel[0] = 0.4f;
+    state([](DetectorState& s) { s.valleyLevel[0] = 0.4f; });
     EXPECT_EQ(fx->detector.lobeStart(40, 0.5f), 1);  // 0.2 x 10 in float is just below 2
     // A valley in the crossing sample itself is passed over.
-    fx->detector.valleyPos[0] = 40;
-    fx->detector.valleyPos[1] = 10;
-    fx->detector.valleyLevel[1] = 0.0f;
+    state([](DetectorState& s) {
+        s.valleyPos[0] = 40;
+        s.valleyPos[1] = 10;
+        s.valleyLevel[1] = 0.0f;
+    });
     EXPECT_EQ(fx->detector.lobeStart(40, 0.5f), 10);
     EXPECT_EQ(fx->detector.lobeEnd(40, 0.5f, 10), 40);  // fewer than five valleys
 
     // Five valleys, the newest in the crossing sample: the lobe ends early.
     const int32_t positions[5] = {40, 30, 20, 15, 5};
-    for (int k = 0; k < 5; ++k) {
-        fx->detector.valleyPos[k] = positions[k];
-        fx->detector.valleyLevel[k] = 0.1f;
-    }
-    fx->detector.valleyLevel[0] = 0.25f;
+    state([&](DetectorState& s) {
+        for (int k = 0; k < 5; ++k) {
+            s.valleyPos[k] = positions[k];
+            s.valleyLevel[k] = 0.1f;
+        }
+        s.valleyLevel[0] = 0.25f;
+    });
     EXPECT_EQ(fx->detector.lobeEnd(40, 0.5f, 0), 20);  // (1 - 0.5) x 40
     EXPECT_EQ(fx->detector.lobeEnd(40, 0.5f, 40), 40);  // start not before the end
 
     // The first crossing after an onset: late onset in a loud half-cycle.
-    fx->detector.strokeJustStarted = true;
-    fx->detector.strokeStartPos = 20;
+    justStarted(20);
     EXPECT_EQ(fx->detector.lobeStart(40, 0.5f), 20);
     EXPECT_FALSE(fx->detector.strokeJustStarted);
     // Early onset: the newest valley before it.
-    fx->detector.strokeJustStarted = true;
-    fx->detector.strokeStartPos = 12;
+    justStarted(12);
     EXPECT_EQ(fx->detector.lobeStart(40, 0.5f), 5);
     // A soft half-cycle (not above five times the trigger level) uses the valley too.
-    fx->detector.strokeJustStarted = true;
-    fx->detector.strokeStartPos = 20;
+    justStarted(20);
     EXPECT_EQ(fx->detector.lobeStart(40, 0.06f), 15);
 }
 
 TEST_F(PeakTracking, OnsetNeedsALevelStrictlyAboveTheTriggerMovingAwayFromZero) {
     manualSettings(0.01f);
-    fx->detector.inputGain = 2.0f;
-    fx->detector.noiseFloor = 0.0015f;
+    fx->setParameter(kGain1, 0.25f);  // input gain 2
+    state([](DetectorState& s) { s.noiseFloor = 0.0015f; });
     const float trigger = fx->detector.thresh * fx->detector.inputGain + fx->detector.noiseFloor;
     EXPECT_NEAR(trigger, 0.0215f, 1e-8);
     const float above = std::nextafter(trigger, 1.0f);
-    fx->detector.armed = true;
-    fx->detector.samplesSinceNote = 5000;
-    fx->detector.slope = 0.001f;
+    state([](DetectorState& s) { s.samplesSinceNote = 5000; });
+    slopeAndArmed(0.001f, true);
     fx->detector.detectOnset(trigger, trigger);
     EXPECT_FALSE(fx->detector.strokeActive);
-    fx->detector.slope = -0.001f;
+    slopeAndArmed(-0.001f, true);
     fx->detector.detectOnset(above, above);  // falling back towards zero
     EXPECT_FALSE(fx->detector.strokeActive);
-    fx->detector.slope = 0.001f;
-    fx->detector.armed = false;
+    slopeAndArmed(0.001f, false);
     fx->detector.detectOnset(above, above);
     EXPECT_FALSE(fx->detector.strokeActive);
-    fx->detector.armed = true;
-    fx->detector.halfCycleSamples = 7;
+    state([](DetectorState& s) {
+        s.armed = true;
+        s.halfCycleSamples = 7;
+    });
     fx->detector.detectOnset(above, above);
     EXPECT_TRUE(fx->detector.strokeActive);
     EXPECT_TRUE(fx->detector.strokeJustStarted);
@@ -171,15 +193,17 @@ TEST_F(PeakTracking, OnsetNeedsALevelStrictlyAboveTheTriggerMovingAwayFromZero) 
 
 TEST_F(PeakTracking, EndStrokeClearsTheStrokeAndRestartsTheClocks) {
     manualSettings();
-    fx->detector.strokeActive = true;
-    fx->detector.strokePeak = 0.42f;
-    fx->detector.strokeDirection = -1.0f;
-    fx->detector.firstLobePeak = 0.2f;
-    fx->detector.samplesSinceNote = fx->detector.samplesSinceStroke = 999;
-    fx->detector.strokeHalfCycles = fx->detector.slowHalfCycles = fx->detector.refLobe = 3;
-    fx->detector.resplitDone = true;
-    fx->detector.decaySlowCount = fx->detector.decayFastCount = 2;
-    fx->detector.lastNoteLevel = 0.3f;
+    state([](DetectorState& s) {
+        s.strokeActive = true;
+        s.strokePeak = 0.42f;
+        s.strokeDirection = -1.0f;
+        s.firstLobePeak = 0.2f;
+        s.samplesSinceNote = s.samplesSinceStroke = 999;
+        s.strokeHalfCycles = s.slowHalfCycles = s.refLobe = 3;
+        s.resplitDone = true;
+        s.decaySlowCount = s.decayFastCount = 2;
+        s.lastNoteLevel = 0.3f;
+    });
     fx->detector.endStroke();
     EXPECT_FALSE(fx->detector.strokeActive);
     EXPECT_EQ(fx->detector.strokePeak, 0.0f);

@@ -182,11 +182,13 @@ protected:
     void SetUp() override {
         DetectionTest::SetUp();
         manualSettings();
-        fx->detector.strokeActive = true;
-        fx->detector.strokeJustStarted = false;
-        fx->detector.strokeDirection = 1.0f;
-        fx->detector.slope = -0.001f;
-        fx->detector.prevSlope = -0.001f;
+        state([](DetectorState& s) {
+            s.strokeActive = true;
+            s.strokeJustStarted = false;
+            s.strokeDirection = 1.0f;
+            s.slope = -0.001f;
+            s.prevSlope = -0.001f;
+        });
     }
     std::vector<SentNote> flush() {
         fx->sendQueuedEvents();
@@ -195,10 +197,12 @@ protected:
 };
 
 TEST_F(ScannerState, WeakPositiveStrokeOutOfASwellIsCancelled) {
-    fx->detector.strokeHalfCycles = 1;
-    fx->detector.peakGrowth = 0.3f;
-    fx->detector.strokePeak = 0.04f;
-    fx->detector.halfCycleSamples = 0;
+    state([](DetectorState& s) {
+        s.strokeHalfCycles = 1;
+        s.peakGrowth = 0.3f;
+        s.strokePeak = 0.04f;
+        s.halfCycleSamples = 0;
+    });
     fx->detector.scanStroke(-0.01f, 0.01f, true);
     EXPECT_FALSE(fx->detector.strokeActive);
     EXPECT_EQ(fx->detector.samplesSinceNote, 4586);  // 104 ms at 44.1 kHz
@@ -212,12 +216,14 @@ TEST_F(ScannerState, WeakPositiveStrokeOutOfASwellIsCancelled) {
 TEST_F(ScannerState, SwellTestOnlyForPositiveWeakStrokes) {
     const std::pair<float, float> cases[] = {{-1.0f, 0.04f}, {1.0f, 0.05f}};
     for (auto [direction, peak] : cases) {
-        fx->detector.strokeActive = true;
-        fx->detector.strokeHalfCycles = 1;
-        fx->detector.peakGrowth = 0.3f;
-        fx->detector.strokeDirection = direction;
-        fx->detector.strokePeak = peak;
-        fx->detector.halfCycleSamples = 0;
+        state([&](DetectorState& s) {
+            s.strokeActive = true;
+            s.strokeHalfCycles = 1;
+            s.peakGrowth = 0.3f;
+            s.strokeDirection = direction;
+            s.strokePeak = peak;
+            s.halfCycleSamples = 0;
+        });
         fx->detector.scanStroke(-0.01f, 0.01f, true);
         EXPECT_TRUE(fx->detector.strokeActive) << direction << " " << peak;
     }
@@ -226,13 +232,15 @@ TEST_F(ScannerState, SwellTestOnlyForPositiveWeakStrokes) {
 TEST_F(ScannerState, LateDecisionOnTheUnfinishedReferenceUsesItsRunningLength) {
     // A re-split made the current half-cycle the reference; then the scan length
     // was lowered, so the decision falls before its length is recorded.
-    fx->detector.strokeHalfCycles = 5;
-    fx->detector.refLobe = 5;
-    fx->detector.resplitDone = true;
-    fx->detector.strokePeak = 0.3f;
-    fx->detector.slowHalfCycles = 3;
-    fx->detector.halfCycleSamples = 77;
-    for (auto& v : fx->detector.halfCycleLengths) v = 20;
+    state([](DetectorState& s) {
+        s.strokeHalfCycles = 5;
+        s.refLobe = 5;
+        s.resplitDone = true;
+        s.strokePeak = 0.3f;
+        s.slowHalfCycles = 3;
+        s.halfCycleSamples = 77;
+        for (auto& v : s.halfCycleLengths) v = 20;
+    });
     fx->detector.scanStroke(0.1f, 0.1f, false);
     EXPECT_FALSE(fx->detector.strokeActive);
     const auto notes = flush();
@@ -242,12 +250,14 @@ TEST_F(ScannerState, LateDecisionOnTheUnfinishedReferenceUsesItsRunningLength) {
 }
 
 TEST_F(ScannerState, ReSplitGateIsClosedWhileTheReferenceIsUnfinished) {
-    fx->detector.strokeHalfCycles = 3;
-    fx->detector.refLobe = 3;
-    fx->detector.resplitDone = false;  // only reachable by hand: the gate must not read a length
-    fx->detector.strokePeak = 0.1f;
-    fx->detector.halfCyclePeaks[0] = 0.25f;
-    fx->detector.halfCycleSamples = 500;
+    state([](DetectorState& s) {
+        s.strokeHalfCycles = 3;
+        s.refLobe = 3;
+        s.resplitDone = false;  // only reachable by hand: the gate must not read a length
+        s.strokePeak = 0.1f;
+        s.halfCyclePeaks[0] = 0.25f;
+        s.halfCycleSamples = 500;
+    });
     fx->detector.scanStroke(0.2f, 0.2f, false);
     EXPECT_FALSE(fx->detector.resplitDone);
     EXPECT_TRUE(fx->detector.strokeActive);

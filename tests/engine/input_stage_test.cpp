@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "support/detector_setup.h"
 #include "support/fake_host.h"
 #include "support/recording_editor.h"
 
@@ -42,7 +43,7 @@ TEST(InputStage, EmptyOrNegativeBlockTouchesNothing) {
     EXPECT_EQ(fx->detector.eventCount, 2);
     EXPECT_EQ(host.sendCalls(), 0);
     EXPECT_TRUE(host.automation().empty());
-    fx->detector.eventCount = 0;
+    dropQueuedEvents(fx->detector);
 }
 
 TEST(InputStage, OutputsAreSilentWhateverTheInput) {
@@ -76,7 +77,7 @@ TEST(InputStage, OnlyTheSelectedChannelIsRead) {
 TEST(InputStage, AutoInputLowersTheGainToTheLoudestPeak) {
     FakeHost host;
     auto fx = host.makeEffect();
-    fx->detector.calPeak = 0.05f;
+    DetectorState::edit(fx->detector, [](DetectorState& s) { s.calPeak = 0.05f; });
     struct Step {
         float peak;
         float gain;
@@ -223,8 +224,11 @@ TEST(InputStage, ResetRequestResendsTheFirstTwentyParameters) {
 TEST(InputStage, CounterGuardAtBlockStart) {
     FakeHost host;
     auto fx = host.makeEffect();
-    fx->detector.samplesSinceNote = 100000001;
-    fx->detector.samplesSinceStroke = 100000000;
+    // Clocks that ran for more than half an hour of audio.
+    DetectorState::edit(fx->detector, [](DetectorState& s) {
+        s.samplesSinceNote = 100000001;
+        s.samplesSinceStroke = 100000000;
+    });
     host.process(*fx, nullptr, nullptr, 0);  // even an empty block applies it
     EXPECT_EQ(fx->detector.samplesSinceNote, 400);
     EXPECT_EQ(fx->detector.samplesSinceStroke, 100000000);
@@ -244,7 +248,7 @@ TEST(InputStage, EventOfTheFirstSampleCarriesDeltaOne) {
         if (index == kGuiRst) fx->detector.queueNote(38, 100);
     };
     host.process(*fx, nullptr, nullptr, 64);
-    fx->detector.samplesSinceStroke = 3519;
+    DetectorState::edit(fx->detector, [](DetectorState& s) { s.samplesSinceStroke = 3519; });
     host.clear();
     host.process(*fx, nullptr, nullptr, 4096);
     ASSERT_EQ(host.events().size(), 2u);

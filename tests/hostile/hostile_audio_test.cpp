@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "hostile_support.h"
+#include "support/detector_setup.h"
 
 using hostile::drumTake;
 using hostile::expectValidMidi;
@@ -128,7 +129,9 @@ TEST(HostileAudio, HoursOfDcDoNotOverflowTheHalfCycleCounter) {
         auto fx = manualEffect(host);
         std::vector<float> x(1000, dc);
         host.process(*fx, x.data(), nullptr, 1000);
-        fx->detector.halfCycleSamples = INT32_MAX - 100;  // as after 13.5 hours at 44.1 kHz
+        DetectorState::edit(fx->detector, [&](DetectorState& s) {
+            s.halfCycleSamples = INT32_MAX - 100;  // as after 13.5 hours at 44.1 kHz
+        });
         host.process(*fx, x.data(), nullptr, 1000);
         EXPECT_EQ(fx->detector.halfCycleSamples, INT32_MAX) << dc;
         for (float& v : x) v = -v;
@@ -143,8 +146,10 @@ TEST(HostileAudio, PostStrokeClocksStayInRange) {
     FakeHost host;
     auto fx = manualEffect(host);
     std::vector<float> x(4096, 0.0f);
-    fx->detector.samplesSinceNote = 100000001;
-    fx->detector.samplesSinceStroke = 100000001;
+    DetectorState::edit(fx->detector, [](DetectorState& s) {
+        s.samplesSinceNote = 100000001;
+        s.samplesSinceStroke = 100000001;
+    });
     host.process(*fx, x.data(), nullptr, 4096);
     EXPECT_EQ(fx->detector.samplesSinceNote, 400 + 4096);
     EXPECT_EQ(fx->detector.samplesSinceStroke, 400 + 4096);

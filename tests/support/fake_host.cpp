@@ -1,5 +1,7 @@
 #include "support/fake_host.h"
 
+#include <algorithm>
+
 #include "persist/defaults_location.h"
 
 namespace {

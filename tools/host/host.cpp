@@ -51,6 +51,9 @@ Host::Host(const HostSettings& settings)
     : sampleRateAnswer(static_cast<VstIntPtr>(settings.sampleRate)),
       blockSizeAnswer(settings.blockSize),
       settings_(settings) {
+    // The registry is made before the first host is complete, so that it
+    // outlives even a host with static storage (the fuzzers' one).
+    registry();
     newestHost = this;
 }
 
