@@ -102,7 +102,7 @@ BandEnvelopes EnvelopeStream::finish() {
         if (hops == 0) continue;
         std::vector<float> sorted(env_.levelDb[b]);
         const size_t q = static_cast<size_t>(noisePercentile_ * (hops - 1));
-        std::nth_element(sorted.begin(), sorted.begin() + static_cast<long>(q), sorted.end());
+        std::nth_element(sorted.begin(), sorted.begin() + static_cast<int64_t>(q), sorted.end());
         env_.noiseDb[b] = sorted[q];
     }
     return std::move(env_);

@@ -11,7 +11,7 @@
 namespace {
 
 struct Candidate {
-    long onset = 0;
+    int64_t onset = 0;
     AttackRise rise;
     AttackSound attack;
     double brightness = 0.0;
@@ -20,7 +20,7 @@ struct Candidate {
     SampleSpan audio;     // the take's samples around it
 };
 
-long ms(double v, double rate) { return std::lround(v * rate / 1000.0); }
+int64_t ms(double v, double rate) { return std::llround(v * rate / 1000.0); }
 
 // The level the take's loud strokes add in the core bands: a high share of
 // its clear onsets.
@@ -30,7 +30,7 @@ float loudStrokeDb(const std::vector<Candidate>& cands, const RefineConstants& c
         if (k.rise.riseDb >= c.addStrength) strong.push_back(k.rise.addedCoreDb);
     if (strong.empty()) return 0.0f;
     const size_t q = static_cast<size_t>(std::lround(c.loudPercentile * static_cast<double>(strong.size() - 1)));
-    std::nth_element(strong.begin(), strong.begin() + static_cast<long>(q), strong.end());
+    std::nth_element(strong.begin(), strong.begin() + static_cast<int64_t>(q), strong.end());
     return strong[q];
 }
 
@@ -54,7 +54,7 @@ std::vector<RefinedNote> refineNotes(const RefineTake& take, double rate, const 
     r.wantCandidates = report && report->wantCandidates;
     std::vector<RefinedNote> out;
     if (count == 0 || rate <= 0) {
-        r.dropped = static_cast<long>(notes.size());
+        r.dropped = static_cast<int64_t>(notes.size());
         if (report) *report = r;
         return out;
     }
@@ -83,7 +83,7 @@ std::vector<RefinedNote> refineNotes(const RefineTake& take, double rate, const 
     // Each plug-in note belongs to the latest onset shortly before it (the
     // plug-in decides a stroke after its first half-cycles). A second note on
     // the same onset is a double trigger; a note without an onset is ring.
-    const long before = ms(c.noteBeforeOnsetMs, rate), after = ms(c.noteAfterOnsetMs, rate);
+    const int64_t before = ms(c.noteBeforeOnsetMs, rate), after = ms(c.noteAfterOnsetMs, rate);
     std::vector<int> order(notes.size());
     for (size_t i = 0; i < notes.size(); ++i) order[i] = static_cast<int>(i);
     std::sort(order.begin(), order.end(), [&](int a, int b) { return notes[a].sample < notes[b].sample; });
@@ -94,7 +94,7 @@ std::vector<RefinedNote> refineNotes(const RefineTake& take, double rate, const 
         if (cands[j].rise.riseDb >= std::min(c.keepStrength, c.addStrength)) able.push_back(j);
     size_t next = 0;  // the first able onset after the current note's reach
     for (int i : order) {
-        const long t = notes[static_cast<size_t>(i)].sample;
+        const int64_t t = notes[static_cast<size_t>(i)].sample;
         while (next < able.size() && cands[able[next]].onset <= t + before) ++next;
         if (next == 0) continue;
         Candidate& k = cands[able[next - 1]];
@@ -134,11 +134,11 @@ std::vector<RefinedNote> refineNotes(const RefineTake& take, double rate, const 
         snd.lowRiseDb = k.rise.bandRiseDb[kLowBand];
         snd.pluginNote = k.pluginNote;
         snd.pluginSaidSideStick = k.pluginNote >= 0 && notes[static_cast<size_t>(k.pluginNote)].sideStick;
-        const long next = i + 1 < strokes.size() ? strokes[i + 1].onset : static_cast<long>(count) + ms(1.0, rate);
+        const int64_t next = i + 1 < strokes.size() ? strokes[i + 1].onset : static_cast<int64_t>(count) + ms(1.0, rate);
         // A hi-hat moments before the stroke can take the onset: the stroke's
         // body, where the head's band swells far above the onset's first
         // frames, comes some milliseconds later. Its sound is heard there.
-        const long body = strokeBody(env, k.audio, count, rate, k.onset, next, c);
+        const int64_t body = strokeBody(env, k.audio, count, rate, k.onset, next, c);
         if (body != k.onset) {
             snd.onset = body;
             snd.brightnessHz = attackSound(k.audio, count, rate, body, c).brightnessHz;
@@ -152,12 +152,12 @@ std::vector<RefinedNote> refineNotes(const RefineTake& take, double rate, const 
     const std::vector<bool> sideSticks = classifyStrokes(sounds, {s.sideStickOn, s.trustPluginClass, s.calibrationEnd}, c);
 
     std::vector<bool> noteUsed(notes.size(), false);
-    const long levelWindow = ms(c.levelWindowMs, rate), guard = ms(1.0, rate);
+    const int64_t levelWindow = ms(c.levelWindowMs, rate), guard = ms(1.0, rate);
     for (size_t i = 0; i < strokes.size(); ++i) {
         const Candidate& k = strokes[i];
         RefinedNote n;
         n.sample = k.onset;
-        long limit = k.onset + levelWindow;
+        int64_t limit = k.onset + levelWindow;
         if (i + 1 < strokes.size()) limit = std::min(limit, std::max(k.onset + guard, strokes[i + 1].onset - guard));
         n.level = strokeLevel(k.audio, count, k.onset, limit);
         const bool seen = k.pluginNote >= 0;
@@ -180,7 +180,7 @@ std::vector<RefinedNote> refineNotes(const RefineTake& take, double rate, const 
         n.velocity = strokeVelocity(n.level, ss, s);
         out.push_back(n);
     }
-    r.dropped = static_cast<long>(std::count(noteUsed.begin(), noteUsed.end(), false));
+    r.dropped = static_cast<int64_t>(std::count(noteUsed.begin(), noteUsed.end(), false));
     if (report) *report = r;
     return out;
 }
