@@ -7,7 +7,7 @@ trap 'rm -rf "$sandbox"' EXIT
 export HOME="$sandbox/home" XDG_CACHE_HOME="$sandbox/home/.cache" XDG_CONFIG_HOME="$sandbox/home/.config"
 export QT_QPA_PLATFORM=offscreen
 mkdir -p "$HOME" "$sandbox/vst"
-plugin="$sandbox/vst/TamborixFREE.so"
+plugin="$sandbox/vst/$(basename "$1")"
 cp "$1" "$plugin"
 touch -d "@$(( $(date +%s) - 5 ))" "$plugin"
 
