@@ -339,7 +339,7 @@ TEST(StudioThru, PassesThroughTheLatencyLater) {
 
 // Tamborix Studio keeps its own defaults file beside Tamborix FREE's.
 TEST(StudioDefaults, SaveDefaultWritesItsOwnFile) {
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("studio-defaults-" + std::to_string(::getpid()));
+    const std::filesystem::path folder = std::filesystem::path(testing::TempDir()) / "studio-defaults";
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
     const std::filesystem::path before = dataFolderInUse();
