@@ -5,7 +5,7 @@
 #include <cstdint>
 
 struct PluginNote {
-    int64_t sample = 0;         // where the plug-in sent it
+    int64_t sample = 0;      // where the plug-in sent it
     bool sideStick = false;  // sent on the side-stick note
     int velocity = 0;
 };
