@@ -298,42 +298,51 @@ TEST(StudioDelayLine, RateChangeLosesAndDoublesNothing) {
     }
 }
 
-// MIDI thru keeps its place in the stream: the latency later, as it came.
+// MIDI thru keeps its place in the stream: the latency later, as it came,
+// whatever the blocks (a long block's thru is held back across the pieces
+// the detector runs it in).
 TEST(StudioThru, PassesThroughTheLatencyLater) {
-    StudioRun r;
     const int64_t latency = lookAheadSamples(kRate);
-    struct Case {
-        int64_t block;
-        VstInt32 delta;
+    struct Thru {
+        int64_t time;
         unsigned char status, data1, data2;
     };
-    const Case cases[] = {{4, 0, 0x90, 60, 100}, {6, 511, 0x80, 60, 0}, {9, 200, 0xB0, 7, 90}, {9, 201, 0xE0, 0, 64}};
-    std::vector<float> silent(512, 0.0f);
-    for (int64_t b = 0; b < 30; ++b) {
-        for (const Case& c : cases) {
-            if (c.block != b) continue;
-            VstMidiEvent e{};
-            e.type = kVstMidiType;
-            e.byteSize = sizeof(VstMidiEvent);
-            e.deltaFrames = c.delta;
-            e.midiData[0] = static_cast<char>(c.status);
-            e.midiData[1] = static_cast<char>(c.data1);
-            e.midiData[2] = static_cast<char>(c.data2);
-            struct {
-                VstInt32 numEvents;
-                VstIntPtr reserved;
-                VstEvent* events[2];
-            } list{1, 0, {reinterpret_cast<VstEvent*>(&e), nullptr}};
-            r.fx->dispatcher(effProcessEvents, 0, 0, &list, 0.0f);
+    const Thru thru[] = {{2048, 0x90, 60, 100}, {3583, 0x80, 60, 0}, {4608 + 200, 0xB0, 7, 90}, {4608 + 201, 0xE0, 0, 64},
+                         {8192 + 3000, 0x90, 61, 1}, {8192 + 4095, 0x80, 61, 0}};
+    for (int32_t block : {1, 512, 4096}) {
+        SCOPED_TRACE(block);
+        StudioRun r;
+        std::vector<float> silent(static_cast<size_t>(block), 0.0f);
+        std::vector<VstMidiEvent> events;
+        for (int64_t start = 0; start < 16384; start += block) {
+            events.clear();
+            for (const Thru& t : thru) {
+                if (t.time < start || t.time >= start + block) continue;
+                VstMidiEvent e{};
+                e.type = kVstMidiType;
+                e.byteSize = sizeof(VstMidiEvent);
+                e.deltaFrames = static_cast<VstInt32>(t.time - start);
+                e.midiData[0] = static_cast<char>(t.status);
+                e.midiData[1] = static_cast<char>(t.data1);
+                e.midiData[2] = static_cast<char>(t.data2);
+                events.push_back(e);
+            }
+            if (!events.empty()) {
+                std::vector<char> storage(sizeof(VstEvents) + events.size() * sizeof(VstEvent*));
+                auto* list = reinterpret_cast<VstEvents*>(storage.data());
+                list->numEvents = static_cast<VstInt32>(events.size());
+                for (size_t k = 0; k < events.size(); ++k) list->events[k] = reinterpret_cast<VstEvent*>(&events[k]);
+                r.fx->dispatcher(effProcessEvents, 0, 0, list, 0.0f);
+            }
+            r.host.process(*r.fx, silent.data(), nullptr, block);
         }
-        r.host.process(*r.fx, silent.data(), nullptr, 512);
-    }
-    const std::vector<TimedBytes> got = timedBytes(r.host);
-    ASSERT_EQ(got.size(), std::size(cases));
-    for (size_t i = 0; i < got.size(); ++i) {
-        SCOPED_TRACE(i);
-        const Case& c = cases[i];
-        EXPECT_EQ(got[i], (TimedBytes{c.block * 512 + c.delta + latency, c.status, c.data1, c.data2}));
+        const std::vector<TimedBytes> got = timedBytes(r.host);
+        ASSERT_EQ(got.size(), std::size(thru));
+        for (size_t i = 0; i < got.size(); ++i) {
+            SCOPED_TRACE(i);
+            const Thru& t = thru[i];
+            EXPECT_EQ(got[i], (TimedBytes{t.time + latency, t.status, t.data1, t.data2}));
+        }
     }
 }
 
