@@ -8,14 +8,14 @@
 #include <vector>
 
 #include "platform/vst2/aeffect.h"
-#include "support/plugin_library.h"
+#include "tools/host/plugin_module.h"
 
 namespace {
 
 VstIntPtr hostRate = 48000;
 int ioChangedCalls = 0;
 
-VstIntPtr VSTCALLBACK host(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, void*, float) {
+VstIntPtr VSTCALLBACK studioHost(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, void*, float) {
     if (opcode == audioMasterVersion) return 2400;
     if (opcode == audioMasterGetSampleRate) return hostRate;
     if (opcode == audioMasterIOChanged) ++ioChangedCalls;
@@ -33,13 +33,14 @@ std::string text(AEffect* fx, VstInt32 opcode) {
 }  // namespace
 
 TEST(StudioFile, BothEntryNamesMakeTamborixStudio) {
-    PluginLibrary lib(TAMBORIX_STUDIO_PATH);
-    ASSERT_TRUE(lib.isOpen()) << lib.error();
+    std::string error;
+    const auto lib = host::PluginModule::load(TAMBORIX_STUDIO_PATH, error);
+    ASSERT_NE(lib, nullptr) << error;
     for (const char* name : {"VSTPluginMain", "main"}) {
         SCOPED_TRACE(name);
-        auto entry = reinterpret_cast<Entry>(lib.symbol(name));
+        auto entry = reinterpret_cast<Entry>(lib->symbol(name));
         ASSERT_NE(entry, nullptr);
-        AEffect* fx = entry(host);
+        AEffect* fx = entry(studioHost);
         ASSERT_NE(fx, nullptr);
         EXPECT_EQ(fx->magic, kEffectMagic);
         EXPECT_EQ(fx->uniqueID, fourCharCode('K', 'B', 'R', 'S'));
@@ -51,18 +52,19 @@ TEST(StudioFile, BothEntryNamesMakeTamborixStudio) {
         fx->dispatcher(fx, effClose, 0, 0, nullptr, 0.0f);
     }
 #if defined(_WIN32)
-    EXPECT_EQ(lib.symbol("VSTPluginMain"), lib.symbol("main"));
+    EXPECT_EQ(lib->symbol("VSTPluginMain"), lib->symbol("main"));
 #endif
 }
 
 // The look-ahead as the host reads it, 30 ms at the host's rate, and the
 // host told when a new rate changes it.
 TEST(StudioFile, ReportsItsLatencyThroughTheEffectRecord) {
-    PluginLibrary lib(TAMBORIX_STUDIO_PATH);
-    ASSERT_TRUE(lib.isOpen()) << lib.error();
+    std::string error;
+    const auto lib = host::PluginModule::load(TAMBORIX_STUDIO_PATH, error);
+    ASSERT_NE(lib, nullptr) << error;
     hostRate = 48000;
     ioChangedCalls = 0;
-    AEffect* fx = lib.createEffect(host);
+    AEffect* fx = lib->createEffect(studioHost);
     ASSERT_NE(fx, nullptr);
     fx->dispatcher(fx, effOpen, 0, 0, nullptr, 0.0f);
     fx->dispatcher(fx, effSetSampleRate, 0, 0, nullptr, 48000.0f);

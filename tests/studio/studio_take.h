@@ -72,9 +72,7 @@ struct TimedBytes {
 
 inline std::vector<TimedBytes> timedBytes(const FakeHost& host) {
     std::vector<TimedBytes> out;
-    for (const HostEvent& e : host.events)
-        out.push_back({e.time, static_cast<unsigned char>(e.event.midiData[0]),
-                       static_cast<unsigned char>(e.event.midiData[1]), static_cast<unsigned char>(e.event.midiData[2])});
+    for (const HostEvent& e : host.events()) out.push_back({e.sample, e.status, e.data1, e.data2});
     return out;
 }
 

@@ -144,8 +144,8 @@ TEST(StudioNotes, EachNoteLeavesAtItsOnsetPlusTheLatency) {
         switchOff(*studio.fx, static_cast<int64_t>(at));
         const size_t n = std::min<size_t>(512, signal.size() - at);
         studio.host.process(*studio.fx, signal.data() + at, nullptr, static_cast<int32_t>(n));
-        for (; next < detectorNotes.size() && detectorNotes[next].time <= static_cast<int64_t>(at + n); ++next)
-            own.addDetectorNote(detectorNotes[next].time - 1, detectorNotes[next].event.midiData[1] == 37);
+        for (; next < detectorNotes.size() && detectorNotes[next].sample <= static_cast<int64_t>(at + n); ++next)
+            own.addDetectorNote(detectorNotes[next].sample - 1, detectorNotes[next].data1 == 37);
         // The settings as the program has them once the detector ran the block.
         float values[kNumParams];
         for (int i = 0; i < kNumParams; ++i) values[i] = studio.fx->getParameter(i);
@@ -200,13 +200,14 @@ TEST(StudioDelayLine, SameEventsAtEveryBlockSize) {
 TEST(StudioDelayLine, EventsLieInsideTheirBlockInOrder) {
     StudioRun r;
     r.run(withTail(shortDemoSignal(), kRate), std::vector<int32_t>{300, 4096, 17, 1024});
-    ASSERT_FALSE(r.host.events.empty());
-    for (size_t i = 0; i < r.host.events.size(); ++i) {
-        const HostEvent& e = r.host.events[i];
-        EXPECT_GE(e.event.deltaFrames, 0);
-        EXPECT_LT(e.event.deltaFrames, e.blockFrames);
+    const std::vector<HostEvent>& events = r.host.events();
+    ASSERT_FALSE(events.empty());
+    for (size_t i = 0; i < events.size(); ++i) {
+        const HostEvent& e = events[i];
+        EXPECT_GE(e.deltaFrames, 0);
+        EXPECT_LT(e.deltaFrames, e.blockFrames);
         if (i > 0) {
-            EXPECT_GE(e.time, r.host.events[i - 1].time);
+            EXPECT_GE(e.sample, events[i - 1].sample);
         }
     }
 }
