@@ -11,6 +11,7 @@
 #include "tools/render/atomic_file.h"
 #include "tools/render/audio_file.h"
 #include "tools/render/exports.h"
+#include "tools/render/latency.h"
 #include "tools/render/midi_file.h"
 #include "tools/render/pipeline.h"
 #include "tools/render/plot.h"
@@ -273,6 +274,7 @@ TakeResult renderArriving(const host::PluginModule& module, const PluginSetup& s
         plugin->restartTimeline();
     }
     for (const ParameterSetting& s : setup.settings) plugin->setParameter(s.index, s.value);
+    LatencyCompensation compensation(plugin->initialDelay());
 
     int64_t calibrateEnd = -1;
     if (options.calibrateSeconds >= 0.0) {
@@ -298,7 +300,7 @@ TakeResult renderArriving(const host::PluginModule& module, const PluginSetup& s
     // the plug-in goes, so neither channel is kept once processed. The
     // refinement's features, the costliest, are gathered on a thread of their
     // own, which follows the take as it arrives.
-    TakeFeatureStream features(take.sampleRate, featureNeeds(options.stages, !outputs.plot.empty()));
+    TakeFeatureStream features(take.sampleRate, featureNeeds(options.stages, !outputs.plot.empty()), compensation.latency());
     const std::vector<float> heardSilence(static_cast<size_t>(options.blockSize), 0.0f);
     std::atomic<int64_t> gatheredUpTo{0};
     bool gatherFailed = false;
@@ -343,6 +345,7 @@ TakeResult renderArriving(const host::PluginModule& module, const PluginSetup& s
         const float* input1 = samples.block(0, pos, n);
         const float* input2 = samples.stereo ? samples.block(1, pos, n) : nullptr;
         plugin->process(input1, input2, static_cast<int32_t>(n));
+        compensation.moveBack(plugin->capture());
         features.feedOthers(!swapped ? input1 : input2 ? input2 : heardSilence.data(), static_cast<size_t>(n));
         features.eventsSeen(plugin->capture());
         pos += n;
@@ -366,11 +369,14 @@ TakeResult renderArriving(const host::PluginModule& module, const PluginSetup& s
     if (gatherFailed && readError.empty()) r.error = take.name + ": not enough memory for the refinement's features";
     if (progress) progress->framesDone += expectedFrames - reported;
     // The plug-in hands an event over in the block that holds its time, so a
-    // note-off 50 ms after a note-on near the end needs blocks past the take.
+    // note-off 50 ms after a note-on near the end needs blocks past the take,
+    // and a plug-in that looks ahead its latency's worth more.
     const std::vector<float> quiet(static_cast<size_t>(options.blockSize), 0.0f);
-    const auto tail = static_cast<int64_t>(kTailSeconds * take.sampleRate);
-    for (int64_t done = 0; done < tail; done += options.blockSize)
+    const auto tail = static_cast<int64_t>(kTailSeconds * take.sampleRate) + compensation.latency();
+    for (int64_t done = 0; done < tail; done += options.blockSize) {
         plugin->process(quiet.data(), quiet.data(), static_cast<int32_t>(std::min<int64_t>(options.blockSize, tail - done)));
+        compensation.moveBack(plugin->capture());
+    }
     plugin->suspend();
     r.pluginSeconds = plugin->pluginSeconds();
     if (!readError.empty() || frames == 0) {
