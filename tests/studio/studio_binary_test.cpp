@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/vst2/aeffect.h"
+#include "support/exported_symbols.h"
 #include "tools/host/plugin_module.h"
 
 namespace {
@@ -85,19 +86,6 @@ TEST(StudioFile, ReportsItsLatencyThroughTheEffectRecord) {
 // instances share included, can meet Tamborix FREE's in one host process.
 // (The DLL's export table is checked with objdump outside Wine.)
 TEST(StudioFile, ExportsNothingButItsEntry) {
-    std::string cmd = std::string("nm -D --defined-only ") + TAMBORIX_STUDIO_PATH;
-    FILE* p = popen(cmd.c_str(), "r");
-    ASSERT_NE(p, nullptr);
-    char line[512];
-    std::vector<std::string> symbols;
-    while (fgets(line, sizeof line, p)) {
-        std::string s(line);
-        std::string type = s.size() > 17 ? s.substr(17, 1) : "";
-        if (type == "T" || type == "D" || type == "B" || type == "W" || type == "V" || type == "R" || type == "u")
-            symbols.push_back(s.substr(19, s.find('\n') - 19));
-    }
-    pclose(p);
-    std::sort(symbols.begin(), symbols.end());
-    EXPECT_EQ(symbols, (std::vector<std::string>{"VSTPluginMain", "main"}));
+    EXPECT_EQ(exportedSymbols(TAMBORIX_STUDIO_PATH), (std::vector<std::string>{"VSTPluginMain", "main"}));
 }
 #endif
