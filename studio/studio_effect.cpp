@@ -79,10 +79,11 @@ void StudioEffect::prepareRefiner(double rate) {
 // and join the delay line at their own times before it starts afresh at the
 // new rate; what it learned of the drum goes with the old rate.
 void StudioEffect::resume() {
+    const double rate = usableRate(updateSampleRate());
+    const bool newRate = rate != refiner.sampleRate();
+    if (newRate) drainRefiner();  // on the old time base, note lengths included
     AGain::resume();
-    const double rate = usableRate(getSampleRate());
-    if (rate != refiner.sampleRate()) {
-        drainRefiner();
+    if (newRate) {
         prepareRefiner(rate);
         refiner.restartCalibration();
         calibrationEnd = autoInputWasOn ? kSectionOpen : -1;
@@ -172,6 +173,7 @@ void StudioEffect::scheduleStroke(const StreamStroke& s) {
 }
 
 bool StudioEffect::sendVstEventsToHost(VstEvents* events) {
+    if (!outList) return AudioEffectX::sendVstEventsToHost(events);  // no delay line: as Tamborix FREE
     if (!events) return false;
     for (VstInt32 i = 0; i < events->numEvents; ++i) {
         const VstEvent* e = events->events[i];
