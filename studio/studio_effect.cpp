@@ -175,8 +175,10 @@ void StudioEffect::scheduleStroke(const StreamStroke& s) {
 bool StudioEffect::sendVstEventsToHost(VstEvents* events) {
     if (!outList) return AudioEffectX::sendVstEventsToHost(events);  // no delay line: as Tamborix FREE
     if (!events) return false;
+    // The list is declared with two entries and really holds numEvents of them.
+    VstEvent* const* list = events->events;
     for (VstInt32 i = 0; i < events->numEvents; ++i) {
-        const VstEvent* e = events->events[i];
+        const VstEvent* e = list[i];
         if (!e || e->type != kVstMidiType) continue;
         takeDetectorEvent(*reinterpret_cast<const VstMidiEvent*>(e), blockStartTime + e->deltaFrames);
     }
@@ -210,7 +212,8 @@ void StudioEffect::sendDue(int64_t blockStart, int32_t frames) {
     delayLine.startBlock(blockStart, frames);
     const int n = delayLine.takeDue(blockStart + frames - 1, blockStart, outgoing);
     if (n == 0) return;
-    for (int i = 0; i < n; ++i) outList->events[i] = reinterpret_cast<VstEvent*>(&outgoing[i]);
+    VstEvent** list = outList->events;  // room for kCapacity entries, allocated with the effect
+    for (int i = 0; i < n; ++i) list[i] = reinterpret_cast<VstEvent*>(&outgoing[i]);
     outList->numEvents = n;
     AudioEffectX::sendVstEventsToHost(outList);
 }

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -111,6 +112,29 @@ TEST(StudioLatency, ReportedAtEveryRateAndAnnouncedWhenItChanges) {
         r.fx->dispatcher(effMainsChanged, 0, 1, nullptr, 0.0f);
         EXPECT_EQ(r.fx->getAeffect()->initialDelay, lookAheadSamples(c.rate));
         EXPECT_EQ(r.host.countCalls(audioMasterIOChanged) - before, c.changes ? 1u : 0u);
+    }
+}
+
+// A rate that is no usable number gives the detector's fallback (44.1 kHz),
+// one above its highest gives its highest: the refiner follows the detector's
+// time base, and a take still runs through with every event inside its block.
+TEST(StudioLatency, OddRatesFollowTheDetectorsTimeBase) {
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    for (const float rate : {0.0f, -48000.0f, nan, inf, 1.0f, 8000.0f, 2.0e7f}) {
+        SCOPED_TRACE(rate);
+        StudioRun r;
+        r.host.sampleRateAnswer = 0;  // the host does not say: the rate it set counts
+        r.fx->dispatcher(effMainsChanged, 0, 0, nullptr, 0.0f);
+        r.fx->dispatcher(effSetSampleRate, 0, 0, nullptr, rate);
+        r.fx->dispatcher(effMainsChanged, 0, 1, nullptr, 0.0f);
+        const double used = timeBaseFromRate(rate) * 1000.0;
+        EXPECT_EQ(r.fx->getAeffect()->initialDelay, std::llround(StreamingRefiner::kDefaultLookAheadMs * used / 1000.0));
+        std::vector<float> take(shortDemoSignal().begin(), shortDemoSignal().begin() + 88200);
+        r.run(take, 1000);
+        for (const HostEvent& e : r.host.events()) {
+            EXPECT_GE(e.deltaFrames, 0);
+            EXPECT_LT(e.deltaFrames, e.blockFrames);
+        }
     }
 }
 
