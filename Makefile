@@ -52,7 +52,7 @@ test-wine:
 	  echo "test-wine: skipped (no MinGW-w64 or Wine; see scripts/ensure-deps.sh --extras)"; \
 	else \
 	  cmake --preset default >/dev/null && \
-	  cmake --build --preset default -j $(JOBS) --target TamborixFREE tamborix-render && \
+	  cmake --build --preset default -j $(JOBS) --target TamborixFREE TamborixStudio tamborix-render && \
 	  cmake --preset mingw >/dev/null && \
 	  cmake --build --preset mingw -j $(JOBS) && \
 	  scripts/run-wine-tests.sh $(CURDIR)/build/mingw/wine-prefix -j $(JOBS); \

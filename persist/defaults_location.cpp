@@ -7,7 +7,12 @@ std::filesystem::path& folderOverride() {
     static std::filesystem::path folder;
     return folder;
 }
+const char* fileName = "TamborixFree.dat";
 }  // namespace
+
+void useDefaultsFileName(const char* name) {
+    if (name && *name) fileName = name;
+}
 
 void useDataFolder(const std::filesystem::path& folder) { folderOverride() = folder; }
 std::filesystem::path dataFolderInUse() { return folderOverride(); }
@@ -22,6 +27,6 @@ std::optional<DefaultsLocation> defaultsLocation() {
     DefaultsLocation where;
     where.vendorFolder = base / "Corvinthal";
     where.productFolder = where.vendorFolder / "Tamborix";
-    where.file = where.productFolder / "TamborixFree.dat";
+    where.file = where.productFolder / fileName;
     return where;
 }

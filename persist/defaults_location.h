@@ -1,4 +1,5 @@
-// Where the user defaults live: <machine data folder>/Corvinthal/Tamborix/TamborixFree.dat.
+// Where the user defaults live: <machine data folder>/Corvinthal/Tamborix/<file name>,
+// TamborixFree.dat unless the module names its own.
 #pragma once
 
 #include <filesystem>
@@ -17,3 +18,7 @@ std::optional<DefaultsLocation> defaultsLocation();
 // not touch the machine's own defaults); an empty path gives the machine's back.
 void useDataFolder(const std::filesystem::path& folder);
 std::filesystem::path dataFolderInUse();  // empty while the machine's own is used
+
+// Each plug-in of the family keeps its own file beside the others: the module
+// names it once, before it makes its first instance.
+void useDefaultsFileName(const char* name);

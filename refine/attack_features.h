@@ -4,6 +4,8 @@
 // stream can measure without allocating.
 #pragma once
 
+#include <cstdint>
+
 #include "refine/refine_constants.h"
 #include "refine/sample_window.h"
 
@@ -15,10 +17,10 @@ size_t attackScratchSamples(double sampleRate, const RefineConstants& c);
 // The stroke's onset sample: searching back from the end of the frame where
 // its rise peaked, the first sample whose magnitude (above the kick band)
 // reaches a share of the attack's peak over the level just before.
-long strokeOnset(const SampleWindow& audio, double sampleRate, long frameEnd, const RefineConstants& c, double* scratch);
+int64_t strokeOnset(const SampleWindow& audio, double sampleRate, int64_t frameEnd, const RefineConstants& c, double* scratch);
 
 // The stroke's peak magnitude from its onset until `limit` (exclusive).
-float strokeLevel(const SampleWindow& audio, long onset, long limit);
+float strokeLevel(const SampleWindow& audio, int64_t onset, int64_t limit);
 
 // The sound of the attack's first milliseconds (above the low band's edge),
 // against the moments just before the onset.
@@ -31,5 +33,5 @@ struct AttackSound {
     double brightnessHz = 0.0;
 };
 
-AttackSound attackSound(const SampleWindow& audio, double sampleRate, long onset, const RefineConstants& c,
+AttackSound attackSound(const SampleWindow& audio, double sampleRate, int64_t onset, const RefineConstants& c,
                         double* scratch);

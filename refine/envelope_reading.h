@@ -5,6 +5,8 @@
 // whole take's (offline) and a stream's ring of recent frames alike.
 #pragma once
 
+#include <cstdint>
+
 #include "refine/attack_features.h"
 #include "refine/bands.h"
 #include "refine/refine_constants.h"
@@ -15,7 +17,7 @@
 
 namespace envelope_reading {
 
-inline long ms(double v, double rate) { return std::lround(v * rate / 1000.0); }
+inline int64_t ms(double v, double rate) { return std::llround(v * rate / 1000.0); }
 
 inline size_t framesOf(double ms, int hopSamples, double rate) {
     return std::max<size_t>(1, static_cast<size_t>(std::lround(ms * rate / 1000.0 / hopSamples)));
@@ -89,14 +91,14 @@ namespace envelope_reading {
 // The loudest frame, and the mean energy of the frames, whose hops hold the
 // samples [from, to).
 template <class Env>
-float loudestDb(const Env& env, int band, long from, long to) {
+float loudestDb(const Env& env, int band, int64_t from, int64_t to) {
     float m = -200.0f;
     for (size_t j = env.frameOf(from); j < std::min(env.frames(), env.frameOf(to)); ++j) m = std::max(m, env.level(band, j));
     return m;
 }
 
 template <class Env>
-float meanDb(const Env& env, int band, long from, long to) {
+float meanDb(const Env& env, int band, int64_t from, int64_t to) {
     const size_t a = env.frameOf(from), z = std::min(env.frames(), env.frameOf(to));
     double e = 0.0;
     for (size_t j = a; j < z; ++j) e += std::pow(10.0, env.level(band, j) / 10.0);
@@ -107,15 +109,15 @@ float meanDb(const Env& env, int band, long from, long to) {
 
 // `next` is the onset of the next stroke (its sound ends the window).
 template <class Env>
-StrokeSustain strokeSustain(const Env& env, long onset, long next, double rate, const RefineConstants& c) {
+StrokeSustain strokeSustain(const Env& env, int64_t onset, int64_t next, double rate, const RefineConstants& c) {
     using namespace envelope_reading;
     StrokeSustain s;
-    const long from = onset + ms(c.sustainFromMs, rate);
+    const int64_t from = onset + ms(c.sustainFromMs, rate);
     // The window ends a millisecond before the next stroke, whose own sound
     // (a 2 ms frame reaches back that far) must not count.
-    const long to = std::min(onset + ms(c.sustainToMs, rate), next - ms(1.0, rate));
+    const int64_t to = std::min(onset + ms(c.sustainToMs, rate), next - ms(1.0, rate));
     if (to - from < ms(c.sustainLeastMs, rate)) return s;
-    const long attackEnd = onset + ms(c.attackSoundMs, rate);
+    const int64_t attackEnd = onset + ms(c.attackSoundMs, rate);
     s.known = true;
     s.lowDb = meanDb(env, kLowBand, from, to) - loudestDb(env, kLowBand, onset, attackEnd);
     s.midDb = meanDb(env, kMidBand, from, to) - loudestDb(env, kMidBand, onset, attackEnd);
@@ -127,7 +129,7 @@ StrokeSustain strokeSustain(const Env& env, long onset, long next, double rate, 
 // attack is far louder than in it (a hi-hat just before the stroke took the
 // onset); then the onset of the head band's swell.
 template <class Env>
-long strokeBody(const Env& env, const SampleWindow& audio, double rate, long onset, long next, const RefineConstants& c,
+int64_t strokeBody(const Env& env, const SampleWindow& audio, double rate, int64_t onset, int64_t next, const RefineConstants& c,
                 double* scratch) {
     using namespace envelope_reading;
     const StrokeSustain after = strokeSustain(env, onset, next, rate, c);

@@ -2,8 +2,10 @@
 // settings for the notes it sends.
 #pragma once
 
+#include <cstdint>
+
 struct PluginNote {
-    long sample = 0;         // where the plug-in sent it
+    int64_t sample = 0;      // where the plug-in sent it
     bool sideStick = false;  // sent on the side-stick note
     int velocity = 0;
 };
@@ -22,9 +24,14 @@ struct RefineSettings {
     bool trustPluginClass = true;  // the plug-in's hit/side-stick answer decides where the sound is ambiguous
     // The end (sample) of a calibration section at the take's start, -1 when
     // there is none: its strokes are side-sticks, soft to hard, and a few hits.
-    long calibrationEnd = -1;
+    int64_t calibrationEnd = -1;
 };
 
 // A stroke's velocity from its peak in the input, through the plug-in's own
 // mapping for its class.
 int strokeVelocity(float level, bool sideStick, const RefineSettings& s);
+
+// The settings the plug-in's parameters give (normalised values, indexed as
+// the plug-in indexes them), mapped as the plug-in maps them. Fewer than the
+// plug-in's parameters: not Tamborix, the defaults above.
+RefineSettings settingsFromParameters(const float* values, int count);

@@ -10,9 +10,9 @@
 struct SampleWindow {
     const float* data = nullptr;
     int64_t begin = 0;  // a plain array: the sample data[0] holds
-    long end = 0;       // one past the last sample there is
+    int64_t end = 0;    // one past the last sample there is
     size_t mask = 0;    // a ring: the sample i sits at data[i & mask]; 0: a plain array
 
-    static SampleWindow whole(const float* audio, size_t count) { return {audio, 0, static_cast<long>(count), 0}; }
-    float at(long i) const { return mask ? data[static_cast<size_t>(i) & mask] : data[i - begin]; }
+    static SampleWindow whole(const float* audio, size_t count) { return {audio, 0, static_cast<int64_t>(count), 0}; }
+    float at(int64_t i) const { return mask ? data[static_cast<size_t>(i) & mask] : data[i - begin]; }
 };

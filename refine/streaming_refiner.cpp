@@ -8,7 +8,7 @@
 
 namespace {
 
-long ms(double v, double rate) { return std::lround(v * rate / 1000.0); }
+int64_t ms(double v, double rate) { return std::llround(v * rate / 1000.0); }
 
 size_t powerOfTwoAtLeast(size_t n) {
     size_t p = 1;
@@ -36,7 +36,7 @@ void StreamingRefiner::prepare(double rate, double lookAheadMs, const RefineCons
     // A stroke's onset lies at most the onset search before the end of the
     // frame where its rise peaked: deciding that frame this long after its
     // end leaves the note in time to be sent at its onset plus the latency.
-    ahead_ = std::max(0L, latency_ - ms(c_.onsetSearchMs, rate_));
+    ahead_ = std::max(int64_t{0}, latency_ - ms(c_.onsetSearchMs, rate_));
     aheadFrames_ = static_cast<size_t>(ahead_ / frames_.hopSamples);
     radius_ = envelope_reading::framesOf(c_.pickRadiusMs, frames_.hopSamples, rate_);
 
@@ -85,7 +85,13 @@ void StreamingRefiner::reset() {
     outHead_ = outCount_ = 0;
 }
 
-void StreamingRefiner::addDetectorNote(long sample, bool sideStick) {
+void StreamingRefiner::restartCalibration() {
+    sectionCount_ = 0;
+    kitDone_ = false;
+    kit_ = {};
+}
+
+void StreamingRefiner::addDetectorNote(int64_t sample, bool sideStick) {
     if (notes_.empty()) return;
     if (notesCount_ == notes_.size()) {  // full: the oldest can no longer find a stroke
         notesHead_ = (notesHead_ + 1) % notes_.size();
@@ -152,8 +158,8 @@ bool StreamingRefiner::isPeak(size_t j, size_t radius) const {
 // The detector's note for an onset: the earliest one not yet taken from a
 // little before the onset to the longest the detector takes to decide. Only
 // notes already given count, so that the answer does not depend on the blocks.
-int StreamingRefiner::claimNote(long onset) {
-    const long from = onset - ms(c_.noteBeforeOnsetMs, rate_), to = onset + ms(c_.noteAfterOnsetMs, rate_);
+int StreamingRefiner::claimNote(int64_t onset) {
+    const int64_t from = onset - ms(c_.noteBeforeOnsetMs, rate_), to = onset + ms(c_.noteAfterOnsetMs, rate_);
     int best = -1;
     for (size_t i = 0; i < notesCount_; ++i) {
         const size_t at = (notesHead_ + i) % notes_.size();
@@ -163,7 +169,7 @@ int StreamingRefiner::claimNote(long onset) {
     }
     if (best >= 0) notes_[static_cast<size_t>(best)].claimed = true;
     // Notes too old for any onset still to come are let go.
-    const long oldest = now_ - ahead_ - ms(c_.onsetSearchMs + c_.noteBeforeOnsetMs + 10.0, rate_);
+    const int64_t oldest = now_ - ahead_ - ms(c_.onsetSearchMs + c_.noteBeforeOnsetMs + 10.0, rate_);
     while (notesCount_ > 0 && notes_[notesHead_].sample < oldest) {
         notesHead_ = (notesHead_ + 1) % notes_.size();
         --notesCount_;
@@ -173,7 +179,7 @@ int StreamingRefiner::claimNote(long onset) {
 
 // Where the next stroke may begin, as far as the look-ahead shows: the next
 // rise past this one's pick radius, or the end of what has been heard.
-long StreamingRefiner::nextOnsetAfter(size_t j) const {
+int64_t StreamingRefiner::nextOnsetAfter(size_t j) const {
     for (size_t i = j + radius_ + 1; i < frames_.count; ++i)
         if (strength_[i & frames_.mask] >= c_.pickStrength)
             return std::max(frames_.frameEndSample(j), frames_.frameEndSample(i) - ms(c_.onsetSearchMs, rate_));
@@ -212,8 +218,8 @@ void StreamingRefiner::classifyAndSend(const CandidateAttack& k, size_t j, int n
     snd.lowRiseDb = k.rise.bandRiseDb[kLowBand];
     snd.pluginNote = note;
     snd.pluginSaidSideStick = note >= 0 && notes_[static_cast<size_t>(note)].sideStick;
-    const long next = nextOnsetAfter(j);
-    const long body = strokeBody(frames_, audio, rate_, k.onset, next, c_, scratch_.data());
+    const int64_t next = nextOnsetAfter(j);
+    const int64_t body = strokeBody(frames_, audio, rate_, k.onset, next, c_, scratch_.data());
     if (body != k.onset) {
         snd.onset = body;
         snd.brightnessHz = attackSound(audio, rate_, body, c_, scratch_.data()).brightnessHz;
@@ -224,7 +230,7 @@ void StreamingRefiner::classifyAndSend(const CandidateAttack& k, size_t j, int n
     snd.sustain = strokeSustain(frames_, snd.onset, next, rate_, c_);
 
     wires_.add(snd, c_);
-    const long calibrationEnd = settings_.calibrationEnd;
+    const int64_t calibrationEnd = settings_.calibrationEnd;
     if (calibrationEnd > 0 && snd.onset < calibrationEnd && sectionCount_ < section_.size()) section_[sectionCount_++] = snd;
     // The section is over: learn the kit's two sounds from it, once.
     if (calibrationEnd > 0 && !kitDone_ && snd.onset >= calibrationEnd) {

@@ -13,6 +13,8 @@
 // each exactly at its onset plus that delay.
 #pragma once
 
+#include <cstdint>
+
 #include "refine/attack_features.h"
 #include "refine/bands.h"
 #include "refine/level_percentile.h"
@@ -26,11 +28,11 @@
 #include <vector>
 
 struct StreamStroke {
-    long onset = 0;  // the stroke's onset, in samples since the stream began
+    int64_t onset = 0;  // the stroke's onset, in samples since the stream began
     bool sideStick = false;
     int velocity = 1;
     float level = 0.0f;        // the stroke's peak in the input
-    long detectorSample = -1;  // the detector's note it kept (where it was decided), -1: added
+    int64_t detectorSample = -1;  // the detector's note it kept (where it was decided), -1: added
 };
 
 class StreamingRefiner {
@@ -48,14 +50,18 @@ public:
     void setSettings(const RefineSettings& s) { settings_ = s; }
     // Forgets the stream: the next sample is sample 0 again.
     void reset();
+    // A new calibration section begins (settings' calibrationEnd says where it
+    // ends): the kit's sounds learned from an earlier one are forgotten, and the
+    // strokes decided from now on teach them again.
+    void restartCalibration();
 
-    long latency() const { return latency_; }
-    long position() const { return now_; }  // samples streamed since the last reset
+    int64_t latency() const { return latency_; }
+    int64_t position() const { return now_; }  // samples streamed since the last reset
     double sampleRate() const { return rate_; }
 
     // The detector decided a note at `sample` (since the stream began). Give
     // it before the block that holds that sample, or with it.
-    void addDetectorNote(long sample, bool sideStick);
+    void addDetectorNote(int64_t sample, bool sideStick);
     void process(const float* in, size_t count);
     // The strokes decided so far, in the order they were decided.
     bool popStroke(StreamStroke& out);
@@ -69,13 +75,13 @@ public:
 
         size_t frames() const { return count; }
         float level(int band, size_t j) const { return levels[(j & mask) * kNumBands + static_cast<size_t>(band)]; }
-        long frameEndSample(size_t k) const { return static_cast<long>((k + 1) * hopSamples); }
-        size_t frameOf(long sample) const { return sample <= 0 ? 0 : static_cast<size_t>(sample / hopSamples); }
+        int64_t frameEndSample(size_t k) const { return static_cast<int64_t>((k + 1) * hopSamples); }
+        size_t frameOf(int64_t sample) const { return sample <= 0 ? 0 : static_cast<size_t>(sample / hopSamples); }
     };
 
 private:
     struct DetectorNote {
-        long sample = 0;
+        int64_t sample = 0;
         bool sideStick = false;
         bool claimed = false;
     };
@@ -83,19 +89,19 @@ private:
     void endOfHop();
     void decide(size_t frame);
     bool isPeak(size_t frame, size_t radius) const;
-    int claimNote(long onset);
-    long nextOnsetAfter(size_t frame) const;
+    int claimNote(int64_t onset);
+    int64_t nextOnsetAfter(size_t frame) const;
     void classifyAndSend(const CandidateAttack& stroke, size_t frame, int note);
 
     RefineConstants c_;
     RefineSettings settings_;
     double rate_ = 44100.0;
-    long latency_ = 0, ahead_ = 0;  // the delay, and how far past a candidate's frame it is decided
+    int64_t latency_ = 0, ahead_ = 0;  // the delay, and how far past a candidate's frame it is decided
     size_t aheadFrames_ = 0, radius_ = 1;
     int window_ = 4;
 
     BandFilterBank bank_;
-    long now_ = 0;
+    int64_t now_ = 0;
     int inHop_ = 0;
     std::array<double, kNumBands> hopEnergy_{}, windowSum_{};
     std::vector<double> hopRing_;  // the last window_ hops' energies, kNumBands each

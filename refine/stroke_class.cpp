@@ -98,7 +98,7 @@ Sound median(const Sound* group, size_t n, double* v) {
 // The side-sticks are most of the section's strokes, so each number's median
 // is theirs; the strokes far from it are the section's hits. Known only when
 // both are there and clearly apart.
-KitSounds kitSounds(const StrokeSound* strokes, size_t n, long calibrationEnd, const RefineConstants& c, Sound* section,
+KitSounds kitSounds(const StrokeSound* strokes, size_t n, int64_t calibrationEnd, const RefineConstants& c, Sound* section,
                     Sound* hits, double* scratch) {
     KitSounds kit;
     size_t inSection = 0;

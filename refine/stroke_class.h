@@ -6,6 +6,8 @@
 // so far in a stream.
 #pragma once
 
+#include <cstdint>
+
 #include "refine/bands.h"
 #include "refine/refine_constants.h"
 
@@ -14,7 +16,7 @@
 
 // What the class is decided from, for one stroke.
 struct StrokeSound {
-    long onset = 0;
+    int64_t onset = 0;
     double brightnessHz = 0.0;  // the attack's mean frequency, 0 when unknown
     double lowShare = 0.0;      // the low band's share of the energy the attack added in the snare bands
     float lowRiseDb = 0.0f;     // how far the low band rose over its level before the attack
@@ -50,7 +52,7 @@ struct KitSounds {
 // The kit's own sounds, from the strokes of a calibration section at the
 // take's start (side-sticks soft to hard, and a few hits). `sounds` holds
 // room for n sounds, `scratch` for n values.
-KitSounds kitSounds(const StrokeSound* strokes, size_t n, long calibrationEnd, const RefineConstants& c, Sound* sounds,
+KitSounds kitSounds(const StrokeSound* strokes, size_t n, int64_t calibrationEnd, const RefineConstants& c, Sound* sounds,
                     Sound* hits, double* scratch);
 
 // What the take's strokes tell about its drum: counted stroke by stroke.
@@ -63,7 +65,7 @@ public:
     bool darkSideSticks(const RefineConstants& c) const;
 
 private:
-    long buzzing_ = 0, knocks_ = 0;
+    int64_t buzzing_ = 0, knocks_ = 0;
 };
 
 struct ClassContext {

@@ -5,7 +5,7 @@
 
 namespace {
 
-long ms(double v, double rate) { return std::lround(v * rate / 1000.0); }
+int64_t ms(double v, double rate) { return std::llround(v * rate / 1000.0); }
 
 // The kick drum's bleed both rises far more below the snare's lowest band
 // than in it and adds more energy there by the loudest moment of its attack
@@ -56,7 +56,7 @@ StrokeVerdict judgeCandidate(const CandidateAttack& k, float loudDb, const Refin
 StrokeVerdict againstLastStroke(StrokeVerdict v, const CandidateAttack& k, const CandidateAttack* last, double rate,
                                 const RefineConstants& c) {
     if (!last) return v;
-    const long since = k.onset - last->onset;
+    const int64_t since = k.onset - last->onset;
     // In a fast run the next stroke lands on the last one's ringing tail and
     // cannot rise far above it, but it adds about as much energy as that
     // stroke did; its ring swelling adds far less.

@@ -4,6 +4,8 @@
 // last stroke, so the whole take (offline) and a stream decide alike.
 #pragma once
 
+#include <cstdint>
+
 #include "refine/bands.h"
 #include "refine/refine_constants.h"
 
@@ -11,7 +13,7 @@ enum class StrokeVerdict { stroke, weak, small, kick, hiHat, ring, sameAttack };
 
 // What the rules read of one candidate.
 struct CandidateAttack {
-    long onset = 0;
+    int64_t onset = 0;
     AttackRise rise;
     double brightness = 0.0;  // the attack's mean frequency (Hz)
     bool seen = false;        // the plug-in sent a note for it

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/vst2/aeffect.h"
+#include "support/exported_symbols.h"
 #include "tools/host/plugin_module.h"
 
 namespace {
@@ -69,20 +70,7 @@ TEST_F(PluginFile, ExportsBothEntryNamesAtOneAddress) {
 #if !defined(_WIN32)
 // (The DLL's export and import tables are checked with objdump outside Wine.)
 TEST_F(PluginFile, ExportsNothingElse) {
-    std::string cmd = std::string("nm -D --defined-only ") + TAMBORIX_PLUGIN_PATH;
-    FILE* p = popen(cmd.c_str(), "r");
-    ASSERT_NE(p, nullptr);
-    char line[512];
-    std::vector<std::string> symbols;
-    while (fgets(line, sizeof line, p)) {
-        std::string s(line);
-        std::string type = s.size() > 17 ? s.substr(17, 1) : "";
-        if (type == "T" || type == "D" || type == "B" || type == "W" || type == "V" || type == "R" || type == "u")
-            symbols.push_back(s.substr(19, s.find('\n') - 19));
-    }
-    pclose(p);
-    std::sort(symbols.begin(), symbols.end());
-    EXPECT_EQ(symbols, (std::vector<std::string>{"VSTPluginMain", "main"}));
+    EXPECT_EQ(exportedSymbols(TAMBORIX_PLUGIN_PATH), (std::vector<std::string>{"VSTPluginMain", "main"}));
 }
 #endif
 

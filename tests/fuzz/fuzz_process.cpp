@@ -6,6 +6,12 @@
 #include <vector>
 
 #include "fuzz_host.h"
+#if defined(TAMBORIX_FUZZ_STUDIO)
+#include "studio/studio_effect.h"
+using FuzzedEffect = StudioEffect;  // the same host calls, through Tamborix Studio
+#else
+using FuzzedEffect = AGain;
+#endif
 
 namespace {
 
@@ -25,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::host().sampleRateAnswer = fuzz::sampleRateAnswer(in);
     const bool noCallback = in.ConsumeIntegralInRange<int>(0, 15) == 0;
     const bool markerSet = in.ConsumeIntegralInRange<int>(0, 3) != 0;
-    auto fx = std::make_unique<AGain>(noCallback ? nullptr : fuzz::hostCallback());
+    auto fx = std::make_unique<FuzzedEffect>(noCallback ? nullptr : fuzz::hostCallback());
     AEffect* e = fx->getAeffect();
     // Mostly as a host restoring a project: the startup check leaves the settings alone.
     if (markerSet) fx->setParameter(kDefaultsApplied, 1.0f);

@@ -1,13 +1,14 @@
 -- Run by ardour_midi_timing.sh in a throwaway folder: a track plays strokes
 -- into the plug-in for three seconds and a logger behind it keeps the MIDI the
--- host passed on, cycle by cycle.
+-- host passed on, cycle by cycle. The plug-in is Tamborix FREE unless
+-- TAMBORIX_PLUGIN_NAME names another.
 AudioEngine:set_backend("None (Dummy)", "", "")
 local session = create_session("session", "session", 48000)
 assert(session, "no session")
 local track = session:new_audio_track(2, 2, nil, 1, "drum", ARDOUR.PresentationInfo.max_order,
   ARDOUR.TrackMode.Normal, true):front()
 local strokes = ARDOUR.LuaAPI.new_luaproc(session, "Tamborix Test Strokes")
-local fx = ARDOUR.LuaAPI.new_plugin(session, "Tamborix FREE", ARDOUR.PluginType.LXVST, "")
+local fx = ARDOUR.LuaAPI.new_plugin(session, os.getenv("TAMBORIX_PLUGIN_NAME") or "Tamborix FREE", ARDOUR.PluginType.LXVST, "")
 local log = ARDOUR.LuaAPI.new_luaproc(session, "Tamborix Test MIDI Log")
 assert(not strokes:isnil() and not fx:isnil() and not log:isnil(), "a processor is missing")
 assert(track:add_processor_by_index(strokes, 0, nil, true) == 0, "strokes not added")

@@ -4,10 +4,16 @@
 # note-ons, while the transport rolls: Ardour drops any event a plug-in hands it
 # past the end of the current cycle, and a note-off left there would hang until
 # the transport stops.
-# usage: ardour_midi_timing.sh SCANNER ARDOUR-LUA PLUGIN.so
+# With a plug-in name and a latency (Tamborix Studio), each note-on after the
+# first also arrives that latency after its stroke's onset (one every 250 ms,
+# 12000 samples), within a millisecond: the plug-in's own delay, which Ardour
+# compensates on the track's way out.
+# usage: ardour_midi_timing.sh SCANNER ARDOUR-LUA PLUGIN.so [NAME LATENCY]
 set -uo pipefail
 scanner=$1
 lua=$2
+export TAMBORIX_PLUGIN_NAME=${4:-Tamborix FREE}
+latency=${5:-}
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/host_sandbox.sh" "$3"
 
@@ -37,6 +43,14 @@ run_session() {
   echo "$summary"
   expect "$summary" '^notes=([89]|[1-9][0-9]+) ' "the strokes came out as notes"
   expect "$summary" ' bad=0$' "every note-off 2400 samples after its note-on"
+  if [ -n "$latency" ]; then
+    placed=$(grep '^event ' <<<"$report" | awk -v l="$latency" '
+      { split($2, a, "="); split($3, s, "=") }
+      s[2] == "90" { if (seen++) { d = (a[2] - l) % 12000; if (d >= 0 && d <= 48) ++good; else ++bad } }
+      END { printf "placed good=%d bad=%d\n", good, bad }')
+    echo "$placed"
+    expect "$placed" '^placed good=([89]|[1-9][0-9]+) bad=0$' "every note-on $latency samples after its stroke's onset"
+  fi
   [ $status -ne 0 ] && echo "$report" | grep -v '^  ' | head -40
 }
 

@@ -10,10 +10,7 @@ lua=$2
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/host_sandbox.sh" "$3"
 
-export LXVST_PATH="$sandbox/vst"
-LD_LIBRARY_PATH="$(dirname "$scanner")${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}" \
-  timeout 60 "$scanner" -f "$plugin" >/dev/null 2>&1
-report=$(cd "$sandbox" && timeout 120 "$lua" "$here/ardour_session.lua" 2>&1)
+report=$(session_report "$scanner" "$lua" "$here/ardour_session.lua")
 echo "$report"
 
 expect "$report" '^listed name=Tamborix FREE creator=Corvinthal id=1262637655 audio=2:2 midi=1:1 instrument=false$' \

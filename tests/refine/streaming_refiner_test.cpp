@@ -15,7 +15,7 @@ namespace {
 
 struct Streamed {
     StreamStroke stroke;
-    long handedOverAt = 0;  // the stream's position when the stroke came out
+    int64_t handedOverAt = 0;  // the stream's position when the stroke came out
 };
 
 // The take in blocks of `block` samples, the detector's notes given with the
@@ -28,7 +28,7 @@ std::vector<Streamed> stream(StreamingRefiner& r, const Take& take, std::vector<
     size_t next = 0;
     for (size_t i = 0; i < audio.size(); i += block) {
         const size_t n = std::min(block, audio.size() - i);
-        for (; next < notes.size() && notes[next].sample < static_cast<long>(i + n); ++next)
+        for (; next < notes.size() && notes[next].sample < static_cast<int64_t>(i + n); ++next)
             r.addDetectorNote(notes[next].sample, notes[next].sideStick);
         r.process(audio.data() + i, n);
         StreamStroke s;

@@ -180,6 +180,33 @@ TEST_F(Workspace, MidiFileHoldsThePluginsEventTimesToTheSample) {
     }
 }
 
+// Tamborix Studio sends every event its 30 ms look-ahead late and says so in
+// initialDelay: the renderer moves the events back by it, so that with the
+// note stages off its notes sit on the strokes' onsets, and the MIDI file
+// holds the events' times as moved.
+TEST_F(Workspace, StudiosLatencyIsCompensated) {
+    const DemoTake demo = writeTake("take.wav", 6.0, 4);
+    for (const char* block : {"512", "37"}) {
+        SCOPED_TRACE(block);
+        const Result r = run({"--plugin", TAMBORIX_STUDIO_PATH, "--calibrate", seconds(demo.calibrateSeconds), "--align",
+                              "none", "--refine", "off", "--events", "raw.csv", "--block", block, "take.wav"});
+        ASSERT_EQ(r.status, 0) << r.err;
+        const auto notes = notesOf(readMidi(path("take.mid")), 44100);
+        std::vector<int64_t> rawOn;
+        for (const RawEvent& e : readEventsCsv(path("raw.csv")))
+            if ((e.status & 0xF0) == 0x90 && e.data2 > 0) rawOn.push_back(e.sample);
+        ASSERT_EQ(notes.size(), demo.strokes.size());
+        ASSERT_EQ(rawOn.size(), notes.size());
+        for (size_t i = 0; i < notes.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(notes[i].on, rawOn[i]);
+            EXPECT_LE(std::llabs(notes[i].on - demo.strokes[i].onset), 44);  // 1 ms
+            EXPECT_EQ(notes[i].off - notes[i].on, 2205);
+            EXPECT_EQ(notes[i].note, demo.strokes[i].kind == StrokeClass::Hit ? 38 : 37);
+        }
+    }
+}
+
 // By default the notes move back to the strokes' onsets and keep their length.
 TEST_F(Workspace, AlignedNotesSitOnTheOnsets) {
     const DemoTake demo = writeTake("take.wav", 6.0, 3);

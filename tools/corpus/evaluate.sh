@@ -15,6 +15,10 @@
 #   (LOOKAHEADS, default "5 10 20 30 40 50" ms), the plug-in's own notes
 #   streamed in with the take, beside the plug-in alone and the offline
 #   refinement: the factory program, and --calibrate on the calibration takes.
+# studio: the test part in a plain host (tamborix-render with its note stages
+#   off, so the notes are the plug-in's own, moved back by the latency it
+#   reports): Tamborix FREE beside Tamborix Studio, the factory program and
+#   --calibrate on the calibration takes.
 # Environment: BUILD (default build/default), CORPUS (default build/corpus),
 # JOBS (renderers at once, default 4).
 # The corpus needs hydrogen-drumkits, fluidsynth and fluid-soundfont-gm.
@@ -32,15 +36,49 @@ trap 'rm -rf "$notes"' EXIT
 case "$mode" in
 rotate) part_filter='' ;;
 tune | test) part_filter=$mode ;;
-stream) part_filter=test ;;
-*) echo "usage: $0 [rotate|tune|test|stream]" >&2; exit 2 ;;
+stream | studio) part_filter=test ;;
+*) echo "usage: $0 [rotate|tune|test|stream|studio]" >&2; exit 2 ;;
 esac
 
 # part,take,rate,calibration,strokes,wav,truth,source,kind
 mapfile -t rows < <(awk -F, -v p="$part_filter" 'NR > 1 && (p == "" || $1 == p)' "$corpus/manifest.csv")
 
-# One job per take and setup: "refine take calibration wav".
+line() {  # label, then the scorer's options
+    local label=$1
+    shift
+    printf '%-34s ' "$label"
+    "$score" --manifest "$corpus/manifest.csv" "$@" | sed 's/^pooled over //'
+}
+
 export render notes
+if [ "$mode" = studio ]; then
+    studio=$build/TamborixStudio.so
+    for row in "${rows[@]}"; do
+        IFS=, read -r _ take _ cal _ wav _ <<<"$row"
+        for plugin in free studio; do
+            echo "$plugin $take 0 $wav"
+            if [ "$(awk -v c="$cal" 'BEGIN { print (c > 0) }')" = 1 ]; then echo "$plugin $take $cal $wav"; fi
+        done
+    done | xargs -P "$jobs" -L 1 sh -c '
+        plugin=$1 take=$2 cal=$3 wav=$4
+        with=""
+        [ "$plugin" = studio ] && with="--plugin '"$studio"'"
+        setup=factory calibrate=""
+        [ "$cal" = 0 ] || { setup=calibrate; calibrate="--calibrate $cal"; }
+        mkdir -p "$notes/$plugin-$setup"
+        exec "$render" --quiet $with --refine off --align none $calibrate --csv "$notes/$plugin-$setup/$take.csv" \
+            -o /dev/null "$wav" >/dev/null
+    ' sh
+    for setup in factory calibrate; do
+        only=()
+        [ "$setup" = calibrate ] && only=(--calibration-only)
+        line "$setup, Tamborix FREE" --notes "$notes/free-$setup" --part test "${only[@]}"
+        line "$setup, Tamborix Studio" --notes "$notes/studio-$setup" --part test "${only[@]}"
+    done
+    exit 0
+fi
+
+# One job per take and setup: "refine take calibration wav".
 for refine in off on; do
     mkdir -p "$notes/factory-$refine" "$notes/calibrate-$refine" "$notes/as-used-$refine"
     for row in "${rows[@]}"; do
@@ -64,12 +102,6 @@ for refine in off on; do
     cp "$notes/calibrate-$refine"/*.csv "$notes/as-used-$refine/" 2>/dev/null || true
 done
 
-line() {  # label, then the scorer's options
-    local label=$1
-    shift
-    printf '%-34s ' "$label"
-    "$score" --manifest "$corpus/manifest.csv" "$@" | sed 's/^pooled over //'
-}
 
 if [ "$mode" = stream ]; then
     probe=$build/tools/corpus/tamborix-refine-probe

@@ -13,24 +13,9 @@ namespace render {
 
 namespace {
 
-RefineSettings settingsFrom(const std::vector<float>& p) {
-    RefineSettings s;
-    if (p.size() < static_cast<size_t>(kNumParams)) return s;  // not Tamborix: its own defaults
-    // The values as the plug-in reports them, mapped as the plug-in maps them.
-    s.hit = {velocityFromValue(p[kHitMin]), velocityFromValue(p[kHitMax]), p[kHitCurve]};
-    s.sideStick = {velocityFromValue(p[kSsMin]), velocityFromValue(p[kSsMax]), p[kSsCurve]};
-    s.inputGain = gainFromValue(p[kGain1]);
-    s.ssGain = sideStickGainFromValue(p[kSsScaler]);
-    s.sideStickOn = p[kSsOn] > 0.5f;
-    // While Auto Input is still on, the plug-in sends every stroke of positive
-    // polarity as a side-stick: its answer says nothing about the sound.
-    s.trustPluginClass = p[kCalInput] <= 0.5f;
-    return s;
-}
-
 RefineSettings settingsFrom(const NoteContext& context) {
-    RefineSettings s = settingsFrom(context.parameters);
-    s.calibrationEnd = static_cast<long>(context.calibrationEnd);
+    RefineSettings s = settingsFromParameters(context.parameters.data(), static_cast<int>(context.parameters.size()));
+    s.calibrationEnd = static_cast<int64_t>(context.calibrationEnd);
     return s;
 }
 

@@ -13,6 +13,7 @@
 #include "tools/render/atomic_file.h"
 #include "tools/audio/audio_file.h"
 #include "tools/render/exports.h"
+#include "tools/render/latency.h"
 #include "tools/render/midi_file.h"
 #include "tools/render/onset_align.h"
 #include "tools/render/pipeline.h"
@@ -315,6 +316,7 @@ TakeResult renderArriving(const host::PluginModule& module, const PluginSetup& s
         plugin->restartTimeline();
     }
     for (const ParameterSetting& s : setup.settings) plugin->setParameter(s.index, s.value);
+    LatencyCompensation compensation(plugin->initialDelay());
 
     int64_t calibrateEnd = -1;
     if (options.calibrateSeconds >= 0.0) {
@@ -345,7 +347,7 @@ TakeResult renderArriving(const host::PluginModule& module, const PluginSetup& s
     // kept meanwhile.
     FeatureNeeds needs = featureNeeds(options.stages, !outputs.plot.empty());
     needs.rereads = true;
-    TakeFeatureStream features(take.sampleRate, needs);
+    TakeFeatureStream features(take.sampleRate, needs, compensation.latency());
     const std::vector<float> heardSilence(static_cast<size_t>(options.blockSize), 0.0f);
     std::atomic<int64_t> gatheredUpTo{0};
     bool gatherFailed = false;
@@ -390,6 +392,7 @@ TakeResult renderArriving(const host::PluginModule& module, const PluginSetup& s
         const float* input1 = samples.block(0, pos, n);
         const float* input2 = samples.stereo ? samples.block(1, pos, n) : nullptr;
         plugin->process(input1, input2, static_cast<int32_t>(n));
+        compensation.moveBack(plugin->capture());
         features.feedOthers(!swapped ? input1 : input2 ? input2 : heardSilence.data(), static_cast<size_t>(n));
         features.eventsSeen(plugin->capture());
         pos += n;
@@ -413,11 +416,14 @@ TakeResult renderArriving(const host::PluginModule& module, const PluginSetup& s
     if (gatherFailed && readError.empty()) r.error = take.name + ": not enough memory for the refinement's features";
     if (progress) progress->framesDone += expectedFrames - reported;
     // The plug-in hands an event over in the block that holds its time, so a
-    // note-off 50 ms after a note-on near the end needs blocks past the take.
+    // note-off 50 ms after a note-on near the end needs blocks past the take,
+    // and a plug-in that looks ahead its latency's worth more.
     const std::vector<float> quiet(static_cast<size_t>(options.blockSize), 0.0f);
-    const auto tail = static_cast<int64_t>(kTailSeconds * take.sampleRate);
-    for (int64_t done = 0; done < tail; done += options.blockSize)
+    const auto tail = static_cast<int64_t>(kTailSeconds * take.sampleRate) + compensation.latency();
+    for (int64_t done = 0; done < tail; done += options.blockSize) {
         plugin->process(quiet.data(), quiet.data(), static_cast<int32_t>(std::min<int64_t>(options.blockSize, tail - done)));
+        compensation.moveBack(plugin->capture());
+    }
     plugin->suspend();
     r.pluginSeconds = plugin->pluginSeconds();
     if (!readError.empty() || frames == 0) {

@@ -16,13 +16,13 @@ bool isNoteOn(const host::CapturedEvent& e) {
 
 }  // namespace
 
-TakeFeatureStream::TakeFeatureStream(double sampleRate, const FeatureNeeds& needs) : needs_(needs) {
+TakeFeatureStream::TakeFeatureStream(double sampleRate, const FeatureNeeds& needs, int64_t eventsLateBy) : needs_(needs) {
     out_.sampleRate = sampleRate;
     if (needs.refine && needs.rereads) refine_.emplace(RefineTakeStream::envelopesOnly(sampleRate));
     else if (needs.refine) refine_.emplace(sampleRate);
     int64_t first = 0, end = 0;
     alignWindow(sampleRate, 0, 1, first, end);
-    out_.decisions = SampleWindows(end - first + 4096);
+    out_.decisions = SampleWindows(end - first + 4096 + std::max<int64_t>(0, eventsLateBy));
     if (needs.plot) out_.wave.emplace(sampleRate);
 }
 

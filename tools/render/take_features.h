@@ -37,7 +37,10 @@ struct FeatureNeeds {
 
 class TakeFeatureStream {
 public:
-    TakeFeatureStream(double sampleRate, const FeatureNeeds& needs);
+    // `eventsLateBy`: how many samples after its decision the plug-in's event
+    // may be seen (its reported latency), so that the samples before it are
+    // still there to keep.
+    TakeFeatureStream(double sampleRate, const FeatureNeeds& needs, int64_t eventsLateBy = 0);
     // The next samples the plug-in read.
     void feed(const float* audio, size_t count);
     // The same in two parts that may run on two threads, each in order: the

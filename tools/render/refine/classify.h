@@ -3,6 +3,8 @@
 // its strokes split in two by their sound, its own two sounds.
 #pragma once
 
+#include <cstdint>
+
 #include "refine/refine_constants.h"
 #include "refine/stroke_class.h"
 
@@ -11,7 +13,7 @@
 struct ClassSettings {
     bool sideStickOn = true;        // off: every stroke is a hit, as in the plug-in
     bool trustPluginClass = true;   // the plug-in's answer decides where the sound is ambiguous
-    long calibrationEnd = -1;       // strokes before this sample are the calibration section's, -1: none
+    int64_t calibrationEnd = -1;       // strokes before this sample are the calibration section's, -1: none
 };
 
 // One answer per stroke of the take (in onset order): true for a side-stick.

@@ -2,6 +2,8 @@
 // frames, every hop. Frame k covers the samples up to hop k's end.
 #pragma once
 
+#include <cstdint>
+
 #include "refine/bands.h"
 #include "refine/biquad.h"
 #include "refine/refine_constants.h"
@@ -17,9 +19,9 @@ struct BandEnvelopes {
 
     size_t frames() const { return levelDb[0].size(); }
     float level(int band, size_t k) const { return levelDb[band][k]; }
-    long frameEndSample(size_t k) const { return static_cast<long>((k + 1) * hopSamples); }
+    int64_t frameEndSample(size_t k) const { return static_cast<int64_t>((k + 1) * hopSamples); }
     // The frame whose hop holds this sample.
-    size_t frameOf(long sample) const { return sample <= 0 ? 0 : static_cast<size_t>(sample / hopSamples); }
+    size_t frameOf(int64_t sample) const { return sample <= 0 ? 0 : static_cast<size_t>(sample / hopSamples); }
 };
 
 BandEnvelopes computeEnvelopes(const float* audio, size_t count, double sampleRate, const RefineConstants& c);

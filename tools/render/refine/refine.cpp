@@ -12,24 +12,24 @@
 namespace {
 
 struct Candidate {
-    long onset = 0;
+    int64_t onset = 0;
     AttackRise rise;
     AttackSound attack;
     double brightness = 0.0;
     float steepDb = 0.0f;  // the onset function at the onset: the rise over the last few milliseconds alone
     int pluginNote = -1;  // the plug-in's note that belongs to this onset
-    long frameEnd = 0;    // the end of the frame it was picked at
+    int64_t frameEnd = 0;  // the end of the frame it was picked at
 };
 
 // What a stroke's samples tell once the strokes are known: where its body
 // begins (with the body's brightness when that is not the onset) and its level.
 struct StrokeSamples {
-    long body = 0;
+    int64_t body = 0;
     double bodyBrightness = 0.0;
     float level = 0.0f;
 };
 
-long ms(double v, double rate) { return std::lround(v * rate / 1000.0); }
+int64_t ms(double v, double rate) { return std::llround(v * rate / 1000.0); }
 
 // The level the take's loud strokes add in the core bands: a high share of
 // its clear onsets.
@@ -39,7 +39,7 @@ float loudStrokeDb(const std::vector<Candidate>& cands, const RefineConstants& c
         if (k.rise.riseDb >= c.addStrength) strong.push_back(k.rise.addedCoreDb);
     if (strong.empty()) return 0.0f;
     const size_t q = static_cast<size_t>(std::lround(c.loudPercentile * static_cast<double>(strong.size() - 1)));
-    std::nth_element(strong.begin(), strong.begin() + static_cast<long>(q), strong.end());
+    std::nth_element(strong.begin(), strong.begin() + static_cast<int64_t>(q), strong.end());
     return strong[q];
 }
 
@@ -70,7 +70,7 @@ std::vector<RefinedNote> refineNotes(const RefineTake& take, SampleAccess& sampl
     r.wantCandidates = report && report->wantCandidates;
     std::vector<RefinedNote> out;
     if (count == 0 || rate <= 0) {
-        r.dropped = static_cast<long>(notes.size());
+        r.dropped = static_cast<int64_t>(notes.size());
         if (report) *report = r;
         return out;
     }
@@ -103,7 +103,7 @@ std::vector<RefinedNote> refineNotes(const RefineTake& take, SampleAccess& sampl
     // Each plug-in note belongs to the latest onset shortly before it (the
     // plug-in decides a stroke after its first half-cycles). A second note on
     // the same onset is a double trigger; a note without an onset is ring.
-    const long before = ms(c.noteBeforeOnsetMs, rate), after = ms(c.noteAfterOnsetMs, rate);
+    const int64_t before = ms(c.noteBeforeOnsetMs, rate), after = ms(c.noteAfterOnsetMs, rate);
     std::vector<int> order(notes.size());
     for (size_t i = 0; i < notes.size(); ++i) order[i] = static_cast<int>(i);
     std::sort(order.begin(), order.end(), [&](int a, int b) { return notes[a].sample < notes[b].sample; });
@@ -114,7 +114,7 @@ std::vector<RefinedNote> refineNotes(const RefineTake& take, SampleAccess& sampl
         if (cands[j].rise.riseDb >= std::min(c.keepStrength, c.addStrength)) able.push_back(j);
     size_t next = 0;  // the first able onset after the current note's reach
     for (int i : order) {
-        const long t = notes[static_cast<size_t>(i)].sample;
+        const int64_t t = notes[static_cast<size_t>(i)].sample;
         while (next < able.size() && cands[able[next]].onset <= t + before) ++next;
         if (next == 0) continue;
         Candidate& k = cands[able[next - 1]];
@@ -145,21 +145,21 @@ std::vector<RefinedNote> refineNotes(const RefineTake& take, SampleAccess& sampl
 
     // The samples of each stroke, read now that the next stroke is known:
     // a stroke's body and level end where the next one begins.
-    const long levelWindow = ms(c.levelWindowMs, rate), guard = ms(1.0, rate);
+    const int64_t levelWindow = ms(c.levelWindowMs, rate), guard = ms(1.0, rate);
     std::vector<StrokeSamples> strokeSamples(strokes.size());
     std::vector<int64_t> strokeFrameEnds;
     for (const Candidate& k : strokes) strokeFrameEnds.push_back(k.frameEnd - 1);
     if (!samples.visit(strokeFrameEnds, [&](size_t i, const SampleSpan& audio) {
             const Candidate& k = strokes[i];
             StrokeSamples& m = strokeSamples[i];
-            const long next = i + 1 < strokes.size() ? strokes[i + 1].onset : static_cast<long>(count) + ms(1.0, rate);
+            const int64_t next = i + 1 < strokes.size() ? strokes[i + 1].onset : static_cast<int64_t>(count) + ms(1.0, rate);
             // A hi-hat moments before the stroke can take the onset: the
             // stroke's body, where the head's band swells far above the
             // onset's first frames, comes some milliseconds later. Its sound
             // is heard there.
             m.body = strokeBody(env, audio, count, rate, k.onset, next, c);
             if (m.body != k.onset) m.bodyBrightness = attackSound(audio, count, rate, m.body, c).brightnessHz;
-            long limit = k.onset + levelWindow;
+            int64_t limit = k.onset + levelWindow;
             if (i + 1 < strokes.size()) limit = std::min(limit, std::max(k.onset + guard, strokes[i + 1].onset - guard));
             m.level = strokeLevel(audio, count, k.onset, limit);
         }))
@@ -176,8 +176,8 @@ std::vector<RefinedNote> refineNotes(const RefineTake& take, SampleAccess& sampl
         snd.lowRiseDb = k.rise.bandRiseDb[kLowBand];
         snd.pluginNote = k.pluginNote;
         snd.pluginSaidSideStick = k.pluginNote >= 0 && notes[static_cast<size_t>(k.pluginNote)].sideStick;
-        const long next = i + 1 < strokes.size() ? strokes[i + 1].onset : static_cast<long>(count) + ms(1.0, rate);
-        const long body = strokeSamples[i].body;
+        const int64_t next = i + 1 < strokes.size() ? strokes[i + 1].onset : static_cast<int64_t>(count) + ms(1.0, rate);
+        const int64_t body = strokeSamples[i].body;
         if (body != k.onset) {
             snd.onset = body;
             snd.brightnessHz = strokeSamples[i].bodyBrightness;
@@ -216,7 +216,7 @@ std::vector<RefinedNote> refineNotes(const RefineTake& take, SampleAccess& sampl
         n.velocity = strokeVelocity(n.level, ss, s);
         out.push_back(n);
     }
-    r.dropped = static_cast<long>(std::count(noteUsed.begin(), noteUsed.end(), false));
+    r.dropped = static_cast<int64_t>(std::count(noteUsed.begin(), noteUsed.end(), false));
     if (report) *report = r;
     return out;
 }

@@ -7,6 +7,8 @@
 // Pure: audio (or what was gathered of it) and notes in, notes out.
 #pragma once
 
+#include <cstdint>
+
 #include "tools/render/refine/features.h"
 #include "refine/refine_constants.h"
 #include "refine/refine_settings.h"
@@ -20,7 +22,7 @@
 
 struct RefinedNote {
     enum class Origin { kept, added };
-    long sample = 0;  // the stroke's onset
+    int64_t sample = 0;  // the stroke's onset
     bool sideStick = false;
     int velocity = 1;
     float level = 0.0f;  // the stroke's peak in the input
@@ -35,7 +37,7 @@ struct RefinedNote {
 // Why each onset candidate became a stroke or not: for looking into a take.
 struct CandidateVerdict {
     using Verdict = StrokeVerdict;
-    long onset = 0;
+    int64_t onset = 0;
     float riseDb = 0.0f, belowLoudDb = 0.0f, kickExcessDb = 0.0f, lowRiseDb = 0.0f, midRiseDb = 0.0f, highRiseDb = 0.0f,
           hatRiseDb = 0.0f;
     double brightness = 0.0;
@@ -47,7 +49,7 @@ struct CandidateVerdict {
 };
 
 struct RefineReport {
-    long kept = 0, added = 0, dropped = 0, reclassified = 0;
+    int64_t kept = 0, added = 0, dropped = 0, reclassified = 0;
     std::vector<CandidateVerdict> candidates;  // filled when asked for
     bool wantCandidates = false;
 };

@@ -9,7 +9,7 @@ namespace {
 // still has its samples in the windows' history.
 constexpr size_t kPiece = 1024;
 
-long ms(double v, double rate) { return std::lround(v * rate / 1000.0); }
+int64_t ms(double v, double rate) { return std::llround(v * rate / 1000.0); }
 
 size_t framesOf(double v, int hop, double rate) {
     return std::max<size_t>(1, static_cast<size_t>(std::lround(v * rate / 1000.0 / hop)));
@@ -18,12 +18,12 @@ size_t framesOf(double v, int hop, double rate) {
 // How far from a candidate frame's end its rules read samples: the onset
 // search and the attack's sound before it, each with its filter's 20 ms
 // run-in; after it the stroke's level and the search for its body.
-long reachBack(double rate, const RefineConstants& c) {
+int64_t reachBack(double rate, const RefineConstants& c) {
     return ms(c.onsetSearchMs, rate) + ms(3.0, rate) + ms(1.0, rate) + ms(c.brightnessWindowMs, rate) +
-           static_cast<long>(0.020 * rate) + ms(2.0, rate);
+           static_cast<int64_t>(0.020 * rate) + ms(2.0, rate);
 }
 
-long reachAhead(double rate, int hop, const RefineConstants& c) {
+int64_t reachAhead(double rate, int hop, const RefineConstants& c) {
     return ms(2.0, rate) + std::max(ms(c.levelWindowMs, rate), ms(c.bodySearchMs, rate) + hop + ms(2.0, rate) +
                                                                     ms(c.brightnessWindowMs, rate)) +
            ms(2.0, rate);
@@ -53,7 +53,7 @@ RefineTakeStream::RefineTakeStream(double rate, const RefineConstants& c, bool e
       ahead_(reachAhead(rate, envelopes_.levels().hopSamples, c)),
       attack_(framesOf(c.attackMs, envelopes_.levels().hopSamples, rate)),
       leastRise_(everyCandidate ? -1.0 : std::min({c.keepStrength, c.addStrength, c.runStrength})),
-      audio_(back_ + static_cast<long>(kPiece + (attack_ + 4) * static_cast<size_t>(envelopes_.levels().hopSamples))) {}
+      audio_(back_ + static_cast<int64_t>(kPiece + (attack_ + 4) * static_cast<size_t>(envelopes_.levels().hopSamples))) {}
 
 RefineTakeStream RefineTakeStream::envelopesOnly(double rate, const RefineConstants& c) {
     RefineTakeStream s(rate, c);
@@ -94,7 +94,7 @@ void RefineTakeStream::check(size_t upTo) {
     const BandEnvelopes& env = envelopes_.levels();
     for (; checked_ < upTo; ++checked_)
         if (mayBeCandidate(checked_)) {
-            const long end = env.frameEndSample(checked_);
+            const int64_t end = env.frameEndSample(checked_);
             audio_.keep(end - back_, end + ahead_);
         }
 }

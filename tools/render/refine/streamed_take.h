@@ -6,6 +6,8 @@
 // take in memory.
 #pragma once
 
+#include <cstdint>
+
 #include "tools/render/refine/envelope.h"
 #include "refine/refine_constants.h"
 #include "tools/render/refine/sample_windows.h"
@@ -47,7 +49,7 @@ private:
     EnvelopeStream envelopes_;
     size_t count_ = 0, checked_ = 0;
     size_t lag_ = 1, span_ = 1;
-    long back_ = 0, ahead_ = 0;  // the samples a candidate's rules read around its frame's end
+    int64_t back_ = 0, ahead_ = 0;  // the samples a candidate's rules read around its frame's end
     size_t attack_ = 1;          // an attack's frames after its onset frame
     double leastRise_ = 0.0;     // the smallest attack whose samples the refinement measures
     bool keepSamples_ = true;

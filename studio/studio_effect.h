@@ -1,0 +1,65 @@
+// Tamborix Studio: the same detector, parameters, programs and editor as
+// Tamborix FREE, with the refinement live. The detector's trigger notes go to
+// a streaming refiner instead of the host; the refiner decides each stroke a
+// fixed look-ahead after its onset, and every note leaves exactly that many
+// samples after the onset. The look-ahead is the latency the host is told
+// (initialDelay), so after the host's compensation each note sits on its
+// stroke. Everything else the plug-in sends (MIDI thru, diagnostics) leaves
+// with the same delay, so that the stream stays in order.
+#pragma once
+
+#include <cstdint>
+
+#include "core/again.h"
+#include "decision/pending_events.h"
+#include "refine/streaming_refiner.h"
+
+class StudioEffect final : public AGain {
+public:
+    explicit StudioEffect(audioMasterCallback audioMaster,
+                          double lookAheadMs = StreamingRefiner::kDefaultLookAheadMs);
+    ~StudioEffect() override;
+
+    void resume() override;
+    void processReplacing(float** inputs, float** outputs, VstInt32 sampleFrames) override;
+    bool getEffectName(char* name) override;
+    bool getProductString(char* text) override;
+
+    // What the detector hands over during a block is taken here, not by the
+    // host: trigger notes feed the refiner, the rest joins the delay line.
+    bool sendVstEventsToHost(VstEvents* events) override;
+
+    // The delay every note and event leaves with, in samples.
+    int64_t latency() const { return refiner.latency(); }
+    // Events in the delay line that have not gone out yet.
+    int delayedEvents() const { return delayLine.size(); }
+
+private:
+    void takeDetectorEvent(const VstMidiEvent& e, int64_t time);
+    void followAutoInput();
+    void refineBlock(const float* channel, int32_t frames);
+    void scheduleStroke(const StreamStroke& s);
+    void delay(const VstMidiEvent& e, int64_t time);
+    void sendDue(int64_t blockStart, int32_t frames);
+    void prepareRefiner(double rate);
+    void drainRefiner();
+
+    StreamingRefiner refiner;
+    double lookAheadMs;
+    // A refiner position plus this is the host's sample time: the refiner is
+    // fed extra silence when it has to decide what it holds before a rate change.
+    int64_t refinerToHost = 0;
+    int64_t reportedLatency = -1;
+
+    // Auto Input's calibration section, as the refiner is told it.
+    bool autoInputWasOn = false;
+    int64_t calibrationEnd = -1;
+
+    PendingEvents delayLine;
+    VstMidiEvent outgoing[PendingEvents::kCapacity] = {};
+    VstEvents* outList = nullptr;  // the list handed to the host, allocated once
+};
+
+// Names the module's own defaults file, then makes an instance (null when the
+// host is not a VST 2 host or there is no memory).
+AEffect* createStudioEffect(audioMasterCallback audioMaster);
