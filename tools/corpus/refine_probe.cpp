@@ -119,13 +119,13 @@ int main(int argc, char** argv) {
     if (argc < 3) {
         std::fprintf(stderr,
                      "usage: tamborix-refine-probe MANIFEST.csv PART|SOURCE|TAKE [--plugin-notes=DIR] [--trust-class] [--stream=MS]\n"
-                     "       [--calibration-only | --without-calibration] [--per-take] [--verdicts] [--class-errors] [--class-all] [NAME=VALUE...]\n");
+                     "       [--calibration-only | --without-calibration] [--kind=KIND] [--per-take] [--verdicts] [--class-errors] [--class-all] [NAME=VALUE...]\n");
         return 2;
     }
     const std::string part = argv[2];
     bool perTake = false, verdicts = false, classErrors = false, classAll = false, trustClass = false, calibrationOnly = false,
          withoutCalibration = false;
-    std::string pluginDir;
+    std::string pluginDir, kind;
     double streamMs = -1.0;  // the streaming refinement's look-ahead, < 0: the offline one
     RefineConstants c;
     for (int i = 3; i < argc; ++i) {
@@ -134,6 +134,7 @@ int main(int argc, char** argv) {
         else if (a == "--trust-class") trustClass = true;
         else if (a.rfind("--stream=", 0) == 0) streamMs = std::atof(a.c_str() + 9);  // the plug-in's Auto Input was off (--calibrate)
         else if (a == "--per-take") perTake = true;
+        else if (a.rfind("--kind=", 0) == 0) kind = a.substr(7);  // only the takes of this kind (e.g. fast)
         else if (a == "--calibration-only") calibrationOnly = true;  // the takes that begin with a calibration section
         else if (a == "--without-calibration") withoutCalibration = true;  // the other takes
         else if (a == "--verdicts") verdicts = true;
@@ -160,7 +161,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     const int cp = m.column("part"), ct = m.column("take"), cw = m.column("wav"), cu = m.column("truth"),
-              cc = m.column("calibration"), cs = m.column("source");
+              cc = m.column("calibration"), cs = m.column("source"), ck = m.column("kind");
     if (cp < 0 || ct < 0 || cw < 0 || cu < 0) {
         std::fprintf(stderr, "tamborix-refine-probe: %s: not a corpus manifest\n", argv[1]);
         return 1;
@@ -171,6 +172,7 @@ int main(int argc, char** argv) {
         if (row[cp] != part && row[ct] != part && (cs < 0 || row[cs] != part)) continue;
         const bool hasCalibration = cc >= 0 && std::atof(row[cc].c_str()) > 0.0;
         if ((calibrationOnly && !hasCalibration) || (withoutCalibration && hasCalibration)) continue;
+        if (!kind.empty() && (ck < 0 || row[ck] != kind)) continue;
         const std::string& name = row[ct];
         MonoSound take;
         std::vector<TruthStroke> truth;
