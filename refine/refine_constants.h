@@ -190,4 +190,19 @@ struct RefineConstants {
     // side-stick's click a tenth or less, and its shell dies away).
     double headHoldLowFallDb = 8.0;
     double headHoldLowShare = 0.25;
+    // A take whose wires tell nothing (they are not on, and no calibration
+    // section told the kit's sounds) leaves the attack's sound, and its
+    // brightness or low share say different things on different kits: a dead
+    // head struck with a bright stick clicks like another kit's cross-stick.
+    // What such a take's strokes share tells more: split in two by their
+    // sound, the larger group is the hits (grooves, rolls and fast passages
+    // are played on the head; the rim is the exception), the smaller the
+    // side-sticks where the groups lie this far apart (in the spreads of one
+    // sound from soft to hard, as the calibration section's) and a stroke is
+    // this many times nearer the side-sticks' sound than the hits'. Every
+    // other stroke of such a take is a hit.
+    // The wires are off once this many strokes were heard long enough to tell.
+    double wiresOffLeast = 8.0;
+    double splitApart = 2.0;
+    double splitNearer = 1.0;
 };

@@ -23,6 +23,8 @@ constexpr size_t kNoteCapacity = 256;
 constexpr size_t kStrokeCapacity = 256;
 // The calibration section's strokes that are kept to learn the kit's sounds.
 constexpr size_t kSectionCapacity = 512;
+// The latest strokes whose sounds tell the take's majority: a minute or two.
+constexpr size_t kSplitCapacity = 256;
 
 }  // namespace
 
@@ -58,6 +60,7 @@ void StreamingRefiner::prepare(double rate, double lookAheadMs, const RefineCons
     sectionSounds_.assign(kSectionCapacity, {});
     sectionHits_.assign(kSectionCapacity, {});
     sectionScratch_.assign(kSectionCapacity, 0.0);
+    split_.prepare(kSplitCapacity);
     reset();
 }
 
@@ -79,6 +82,7 @@ void StreamingRefiner::reset() {
     hasLast_ = false;
     last_ = {};
     wires_ = {};
+    split_.clear();
     sectionCount_ = 0;
     kitDone_ = false;
     kit_ = {};
@@ -237,8 +241,16 @@ void StreamingRefiner::classifyAndSend(const CandidateAttack& k, size_t j, int n
     context.trustPluginClass = settings_.trustPluginClass;
     context.wiresOn = wires_.wiresOn(c_);
     context.darkSideSticks = wires_.darkSideSticks(c_);
+    context.wiresOff = wires_.wiresOff(c_);
     context.kit = kit_;
-    const bool sideStick = classifyStroke(snd, context, c_);
+    split_.add(snd, c_);
+    if (!kit_.known) context.take = split_.wireSplit(c_);
+    if (context.wiresOff && !kit_.known) context.majority = split_.split(c_);
+    // Within the section, before its end has told the kit's sounds, its own strokes so far tell.
+    const bool inSection = calibrationEnd > 0 && !kitDone_ && snd.onset < calibrationEnd && sectionCount_ > 0;
+    const bool sideStick = inSection ? settings_.sideStickOn && sideStickInSection(snd, section_.data(), sectionCount_, c_,
+                                                                                   sectionSounds_.data(), sectionScratch_.data())
+                                     : classifyStroke(snd, context, c_);
 
     StreamStroke s;
     s.onset = k.onset;

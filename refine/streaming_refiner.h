@@ -18,6 +18,7 @@
 #include "refine/level_percentile.h"
 #include "refine/refine_constants.h"
 #include "refine/refine_settings.h"
+#include "refine/sound_split.h"
 #include "refine/stroke_class.h"
 #include "refine/stroke_rules.h"
 
@@ -113,6 +114,7 @@ private:
     bool hasLast_ = false;
     CandidateAttack last_;
     TakeWires wires_;
+    SoundSplit split_;  // the strokes so far, for a take whose wires tell nothing
     std::vector<StrokeSound> section_;  // the calibration section's strokes
     size_t sectionCount_ = 0;
     std::vector<Sound> sectionSounds_, sectionHits_;

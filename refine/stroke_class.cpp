@@ -115,6 +115,17 @@ KitSounds kitSounds(const StrokeSound* strokes, size_t n, long calibrationEnd, c
     return kit;
 }
 
+bool sideStickInSection(const StrokeSound& k, const StrokeSound* section, size_t n, const RefineConstants& c,
+                        Sound* sounds, double* scratch) {
+    if (onRingingHead(k, c)) return false;
+    size_t heard = 0;
+    for (size_t i = 0; i < n; ++i)
+        if (!onRingingHead(section[i], c)) sounds[heard++] = soundOf(section[i], c);
+    if (static_cast<double>(heard) < c.kitSectionLeast) return true;
+    const Sound sideSticks = median(sounds, heard, scratch);
+    return !(distance(soundOf(k, c), sideSticks) > c.kitApart);
+}
+
 // The strokes of a take come from one drum, so the take tells what its
 // strokes sound like. Its wires are on when some strokes leave them buzzing;
 // then a dark stroke that leaves them silent is no head hit but the shell's
@@ -124,10 +135,15 @@ KitSounds kitSounds(const StrokeSound* strokes, size_t n, long calibrationEnd, c
 void TakeWires::add(const StrokeSound& k, const RefineConstants& c) {
     if (onRingingHead(k, c)) return;
     buzzing_ += wiresBuzz(k, c);
+    heard_ += k.sustain.known;
     knocks_ += knockWithoutWires(k, c) && darkAttack(k, c);
 }
 
 bool TakeWires::wiresOn(const RefineConstants& c) const { return static_cast<double>(buzzing_) >= c.wiresOnLeast; }
+
+bool TakeWires::wiresOff(const RefineConstants& c) const {
+    return !wiresOn(c) && static_cast<double>(heard_) >= c.wiresOffLeast;
+}
 
 bool TakeWires::darkSideSticks(const RefineConstants& c) const {
     return wiresOn(c) && static_cast<double>(knocks_) >= c.darkSideSticksLeast;
@@ -142,6 +158,12 @@ bool classifyStroke(const StrokeSound& k, const ClassContext& x, const RefineCon
     if (onRingingHead(k, c)) return false;
     if (kit.known && toStick * c.kitNearer < toHit) return true;
     if (kit.known && toHit * c.kitNearer < toStick) return false;
+    // Neither the wires nor the kit's own sounds tell: the take's majority
+    // decides, and a stroke is a side-stick only where it sounds clearly
+    // like the take's other group.
+    if (x.wiresOff && !kit.known)
+        return x.majority.known &&
+               distance(sound, x.majority.sideStick) * c.splitNearer < distance(sound, x.majority.hit);
     if (x.wiresOn && knockWithoutWires(k, c)) return true;
     if (x.darkSideSticks && wiresBuzz(k, c)) return false;
     if (x.take.known && distance(sound, x.take.sideStick) * c.kitNearer < distance(sound, x.take.hit)) return true;

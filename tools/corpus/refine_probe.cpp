@@ -37,7 +37,7 @@ const NamedConstant kConstants[] = {
     CONSTANT(sideStickAboveHz), CONSTANT(sideStickLowShare), CONSTANT(hitBelowHz), CONSTANT(hitLowShare),
     CONSTANT(ringingHeadLowRiseDb), CONSTANT(lateBodyDb), CONSTANT(bodyEarlyMs), CONSTANT(bodySearchMs), CONSTANT(bodyRiseDb), CONSTANT(sustainFromMs), CONSTANT(sustainToMs), CONSTANT(sustainLeastMs),
     CONSTANT(knockLowFallDb), CONSTANT(knockMidFallDb), CONSTANT(knockHighFallDb), CONSTANT(wiresMidFallDb), CONSTANT(darkSideSticksLeast), CONSTANT(wiresOnLeast), CONSTANT(kitBrightnessOctaves), CONSTANT(kitLowShareSpread),
-    CONSTANT(kitSustainSpreadDb), CONSTANT(kitSectionLeast), CONSTANT(kitApart), CONSTANT(kitNearer), CONSTANT(takeGroupLeast), CONSTANT(takeWiresApartDb), CONSTANT(takeStickMidFallDb), CONSTANT(takeStickHighFallDb), CONSTANT(clickHighFallDb), CONSTANT(wiresHighFallDb), CONSTANT(headHoldLowFallDb), CONSTANT(headHoldLowShare),
+    CONSTANT(kitSustainSpreadDb), CONSTANT(kitSectionLeast), CONSTANT(kitApart), CONSTANT(kitNearer), CONSTANT(takeGroupLeast), CONSTANT(takeWiresApartDb), CONSTANT(takeStickMidFallDb), CONSTANT(takeStickHighFallDb), CONSTANT(clickHighFallDb), CONSTANT(wiresHighFallDb), CONSTANT(headHoldLowFallDb), CONSTANT(headHoldLowShare), CONSTANT(wiresOffLeast), CONSTANT(splitApart), CONSTANT(splitNearer),
 };
 #undef CONSTANT
 
@@ -219,11 +219,11 @@ int main(int argc, char** argv) {
                 if (!t || (!classAll && (t->cls == StrokeClass::sideStick) == n.sideStick)) continue;
                 const char* said = n.pluginNote < 0 ? "-" : plugin[static_cast<size_t>(n.pluginNote)].sideStick ? "ss" : "hit";
                 std::printf("%s %s t=%.4f off=%.1fms truth=%s said=%s br=%.0f low=%.2f lowrise=%.1f sustain=%s low=%.1f mid=%.1f high=%.1f "
-                            "plugin=%s level=%.3f\n",
+                            "plugin=%s level=%.3f peak=%.3f\n",
                             (t->cls == StrokeClass::sideStick) == n.sideStick ? "CLASSOK " : "CLASSERR", name.c_str(),
                             n.sample / double(rate), (n.sample - t->sample) * 1000.0 / rate, strokeClassName(t->cls),
                             n.sideStick ? "ss" : "hit", n.brightness, n.lowShare,
-                            n.lowRiseDb, n.sustain.known ? "yes" : "no", n.sustain.lowDb, n.sustain.midDb, n.sustain.highDb, said, t->level);
+                            n.lowRiseDb, n.sustain.known ? "yes" : "no", n.sustain.lowDb, n.sustain.midDb, n.sustain.highDb, said, t->level, n.level);
             }
         }
     }

@@ -1,0 +1,88 @@
+#include "refine/sound_split.h"
+
+#include <algorithm>
+#include <cmath>
+
+void SoundSplit::prepare(size_t capacity) {
+    sounds_.assign(capacity, {});
+    groupA_.assign(capacity, {});
+    groupB_.assign(capacity, {});
+    scratchSounds_.assign(capacity, {});
+    scratch_.assign(capacity, 0.0);
+    clear();
+}
+
+void SoundSplit::add(const StrokeSound& k, const RefineConstants& c) {
+    if (sounds_.empty() || onRingingHead(k, c) || k.brightnessHz <= 0.0) return;
+    sounds_[(head_ + count_) % sounds_.size()] = soundOf(k, c);
+    if (count_ < sounds_.size()) ++count_;
+    else head_ = (head_ + 1) % sounds_.size();  // full: the oldest goes
+}
+
+bool SoundSplit::twoMeans(const Sound* from, size_t n, Sound& a, Sound& b, size_t& na, size_t& nb) {
+    for (int round = 0; round < 8; ++round) {
+        na = nb = 0;
+        for (size_t i = 0; i < n; ++i) {
+            const Sound& v = from[i];
+            if (distance(v, a) <= distance(v, b)) groupA_[na++] = v;
+            else groupB_[nb++] = v;
+        }
+        if (na == 0 || nb == 0) return false;
+        a = median(groupA_.data(), na, scratch_.data());
+        b = median(groupB_.data(), nb, scratch_.data());
+    }
+    return true;
+}
+
+KitSounds SoundSplit::split(const RefineConstants& c) {
+    KitSounds kit;
+    const size_t n = count_;
+    if (n < 2) return kit;
+    // Seeds: the stroke farthest from the take's middle, and the one farthest from it.
+    for (size_t i = 0; i < n; ++i) scratchSounds_[i] = at(i);
+    const Sound middle = median(scratchSounds_.data(), n, scratch_.data());
+    auto farthestFrom = [&](const Sound& from) {
+        Sound best = at(0);
+        double bestDistance = -1.0;
+        for (size_t i = 0; i < n; ++i) {
+            const double d = distance(at(i), from);
+            if (d > bestDistance) bestDistance = d, best = at(i);
+        }
+        return best;
+    };
+    Sound a = farthestFrom(middle);
+    Sound b = farthestFrom(a);
+    size_t na = 0, nb = 0;
+    if (!twoMeans(scratchSounds_.data(), n, a, b, na, nb)) return kit;
+    if (static_cast<double>(std::min(na, nb)) < c.takeGroupLeast) return kit;
+    kit.hit = na >= nb ? a : b;
+    kit.sideStick = na >= nb ? b : a;
+    kit.known = distance(a, b) > c.splitApart;
+    return kit;
+}
+
+// The loud and soft strokes of one sound differ in level, not in what the
+// wires carry; a hit and a side-stick differ there most.
+KitSounds SoundSplit::wireSplit(const RefineConstants& c) {
+    KitSounds kit;
+    std::vector<Sound>& heard = scratchSounds_;
+    size_t n = 0;
+    for (size_t i = 0; i < count_; ++i)
+        if (!std::isnan(at(i)[3])) heard[n++] = at(i);
+    if (n < 2) return kit;
+    auto wires = [](const Sound& v) { return std::max(v[3], v[4]); };
+    Sound a = heard[0], b = heard[0];
+    for (size_t i = 0; i < n; ++i) {
+        if (wires(heard[i]) < wires(a)) a = heard[i];
+        if (wires(heard[i]) > wires(b)) b = heard[i];
+    }
+    size_t na = 0, nb = 0;
+    if (!twoMeans(heard.data(), n, a, b, na, nb)) return kit;
+    if (wires(a) > wires(b)) std::swap(a, b), std::swap(na, nb);
+    if (static_cast<double>(std::min(na, nb)) < c.takeGroupLeast) return kit;
+    const double wiresApart = std::max(b[3] - a[3], b[4] - a[4]) * c.kitSustainSpreadDb;
+    kit.sideStick = a, kit.hit = b;
+    const bool silent = a[3] * c.kitSustainSpreadDb < -c.takeStickMidFallDb && a[4] * c.kitSustainSpreadDb < -c.takeStickHighFallDb;
+    kit.known = distance(a, b) > c.kitApart && wiresApart > c.takeWiresApartDb && silent;
+    return kit;
+}
