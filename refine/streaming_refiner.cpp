@@ -176,10 +176,16 @@ int StreamingRefiner::claimNote(long onset) {
 }
 
 // Where the next stroke may begin, as far as the look-ahead shows: the next
-// rise past this one's pick radius, or the end of what has been heard.
+// rise past this one's pick radius that could make a stroke (the strongest
+// within its radius, rising as far as the weakest stroke must), or the end of
+// what has been heard. A ringing snare swells and its wires tick back within
+// the look-ahead; those are no stroke, and the sound after the attack is
+// heard through them, as the offline refinement hears it up to the next stroke.
 long StreamingRefiner::nextOnsetAfter(size_t j) const {
+    const double leastRise = std::min({c_.keepStrength, c_.addStrength, c_.runStrength});
     for (size_t i = j + radius_ + 1; i < frames_.count; ++i)
-        if (strength_[i & frames_.mask] >= c_.pickStrength)
+        if (strength_[i & frames_.mask] >= c_.pickStrength && isPeak(i, radius_) &&
+            measureAttack(frames_, i, rate_, c_).riseDb >= leastRise)
             return std::max(frames_.frameEndSample(j), frames_.frameEndSample(i) - ms(c_.onsetSearchMs, rate_));
     return now_ + ms(1.0, rate_);
 }
