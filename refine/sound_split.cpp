@@ -34,24 +34,21 @@ bool SoundSplit::twoMeans(const Sound* from, size_t n, Sound& a, Sound& b, size_
     return true;
 }
 
+// Most strokes are hits, so each number's median over the take is the hits'
+// sound; the strokes far from it give the other group its first centre.
+// Seeded so, the split is not drawn to a few odd strokes (a ghost note on a
+// tail, a stroke heard too briefly), as seeds at the extremes would be.
 KitSounds SoundSplit::split(const RefineConstants& c) {
     KitSounds kit;
     const size_t n = count_;
     if (n < 2) return kit;
-    // Seeds: the stroke farthest from the take's middle, and the one farthest from it.
     for (size_t i = 0; i < n; ++i) scratchSounds_[i] = at(i);
-    const Sound middle = median(scratchSounds_.data(), n, scratch_.data());
-    auto farthestFrom = [&](const Sound& from) {
-        Sound best = at(0);
-        double bestDistance = -1.0;
-        for (size_t i = 0; i < n; ++i) {
-            const double d = distance(at(i), from);
-            if (d > bestDistance) bestDistance = d, best = at(i);
-        }
-        return best;
-    };
-    Sound a = farthestFrom(middle);
-    Sound b = farthestFrom(a);
+    Sound a = median(scratchSounds_.data(), n, scratch_.data());
+    size_t far = 0;
+    for (size_t i = 0; i < n; ++i)
+        if (distance(at(i), a) > c.splitApart) groupB_[far++] = at(i);
+    if (static_cast<double>(far) < c.takeGroupLeast) return kit;
+    Sound b = median(groupB_.data(), far, scratch_.data());
     size_t na = 0, nb = 0;
     if (!twoMeans(scratchSounds_.data(), n, a, b, na, nb)) return kit;
     if (static_cast<double>(std::min(na, nb)) < c.takeGroupLeast) return kit;
