@@ -204,5 +204,5 @@ struct RefineConstants {
     // The wires are off once this many strokes were heard long enough to tell.
     double wiresOffLeast = 8.0;
     double splitApart = 1.5;
-    double splitNearer = 2.0;
+    double splitNearer = 1.0;
 };
