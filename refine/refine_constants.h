@@ -204,5 +204,9 @@ struct RefineConstants {
     // The wires are off once this many strokes were heard long enough to tell.
     double wiresOffLeast = 8.0;
     double splitApart = 1.5;
+    // ...and where the larger group holds this many times the strokes of the
+    // smaller: groups of a like size (a cross-stick groove, or the first
+    // strokes a stream has heard) do not tell which is the head.
+    double splitMajority = 3.0;
     double splitNearer = 1.0;
 };

@@ -38,8 +38,9 @@ bool SoundSplit::twoMeans(const Sound* from, size_t n, Sound& a, Sound& b, size_
 // sound; the strokes far from it give the other group its first centre.
 // Seeded so, the split is not drawn to a few odd strokes (a ghost note on a
 // tail, a stroke heard too briefly), as seeds at the extremes would be.
-KitSounds SoundSplit::split(const RefineConstants& c) {
+KitSounds SoundSplit::split(const RefineConstants& c, bool* likeSized) {
     KitSounds kit;
+    if (likeSized) *likeSized = false;
     const size_t n = count_;
     if (n < 2) return kit;
     for (size_t i = 0; i < n; ++i) scratchSounds_[i] = at(i);
@@ -54,7 +55,10 @@ KitSounds SoundSplit::split(const RefineConstants& c) {
     if (static_cast<double>(std::min(na, nb)) < c.takeGroupLeast) return kit;
     kit.hit = na >= nb ? a : b;
     kit.sideStick = na >= nb ? b : a;
-    kit.known = distance(a, b) > c.splitApart;
+    const bool apart = distance(a, b) > c.splitApart;
+    const bool majority = static_cast<double>(std::max(na, nb)) >= c.splitMajority * static_cast<double>(std::min(na, nb));
+    kit.known = apart && majority;
+    if (likeSized) *likeSized = apart && !majority;
     return kit;
 }
 

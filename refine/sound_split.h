@@ -25,8 +25,10 @@ public:
     size_t size() const { return count_; }
 
     // The two sounds, hits the larger group; known when both groups hold
-    // enough strokes and lie clearly apart. Allocates nothing.
-    KitSounds split(const RefineConstants& c);
+    // enough strokes, lie clearly apart and the larger is clearly larger.
+    // `likeSized` (if given) tells two sounds apart whose groups are of a like
+    // size, so that the size says nothing. Allocates nothing.
+    KitSounds split(const RefineConstants& c, bool* likeSized = nullptr);
     // For a take whose wires are on: the strokes heard long enough split by
     // what their wires carry, the group whose wires carry more the hits;
     // known when the groups differ that much there and the side-sticks'

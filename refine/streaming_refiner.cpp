@@ -251,7 +251,7 @@ void StreamingRefiner::classifyAndSend(const CandidateAttack& k, size_t j, int n
     context.kit = kit_;
     split_.add(snd, c_);
     if (!kit_.known) context.take = split_.wireSplit(c_);
-    if (context.wiresOff && !kit_.known) context.majority = split_.split(c_);
+    if (context.wiresOff && !kit_.known) context.majority = split_.split(c_, &context.majorityLikeSized);
     // Within the section, before its end has told the kit's sounds, its own strokes so far tell.
     const bool inSection = calibrationEnd > 0 && !kitDone_ && snd.onset < calibrationEnd && sectionCount_ > 0;
     const bool sideStick = inSection ? settings_.sideStickOn && sideStickInSection(snd, section_.data(), sectionCount_, c_,

@@ -160,8 +160,9 @@ bool classifyStroke(const StrokeSound& k, const ClassContext& x, const RefineCon
     if (kit.known && toHit * c.kitNearer < toStick) return false;
     // Neither the wires nor the kit's own sounds tell: the take's majority
     // decides, and a stroke is a side-stick only where it sounds clearly
-    // like the take's other group.
-    if (x.wiresOff && !kit.known)
+    // like the take's other group. Where two sounds split into groups of a
+    // like size, the size says nothing, and the attack's sound decides.
+    if (x.wiresOff && !kit.known && !x.majorityLikeSized)
         return x.majority.known &&
                distance(sound, x.majority.sideStick) * c.splitNearer < distance(sound, x.majority.hit);
     if (x.wiresOn && knockWithoutWires(k, c)) return true;

@@ -86,6 +86,7 @@ struct ClassContext {
     // Where the wires tell nothing: the take's strokes split by their sound,
     // the larger group the hits (sound_split.h).
     KitSounds majority;
+    bool majorityLikeSized = false;  // two sounds, but groups of a like size: the size tells nothing
 };
 
 // True for a side-stick.

@@ -30,6 +30,7 @@ struct SplitCase {
     const char* name;
     int hits, knocks;
     bool known;
+    bool likeSized;  // two sounds, but neither group clearly the larger
 };
 
 class SoundSplitCases : public ::testing::TestWithParam<SplitCase> {};
@@ -41,10 +42,13 @@ TEST_P(SoundSplitCases, TheLargerGroupIsTheHits) {
     for (int i = 0; i < tc.hits + tc.knocks; ++i) {
         const double soft = (i % 5) / 4.0;
         // Knocks spread among the hits, as a groove plays them.
-        split.add(i % 4 == 3 && i / 4 < tc.knocks ? darkKnock(soft) : brightDeadHit(soft), c);
+        const bool knock = (i * tc.knocks) % (tc.hits + tc.knocks) < tc.knocks;
+        split.add(knock ? darkKnock(soft) : brightDeadHit(soft), c);
     }
-    const KitSounds kit = split.split(c);
+    bool likeSized = !tc.likeSized;
+    const KitSounds kit = split.split(c, &likeSized);
     EXPECT_EQ(kit.known, tc.known);
+    EXPECT_EQ(likeSized, tc.likeSized);
     if (!kit.known) return;
     const Sound hit = soundOf(brightDeadHit(0.5), c), knock = soundOf(darkKnock(0.5), c);
     EXPECT_LT(distance(hit, kit.hit), distance(hit, kit.sideStick));
@@ -52,9 +56,10 @@ TEST_P(SoundSplitCases, TheLargerGroupIsTheHits) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Takes, SoundSplitCases,
-                         ::testing::Values(SplitCase{"hits_soft_and_hard_are_one_sound", 20, 0, false},
-                                           SplitCase{"a_groove_with_knocks", 16, 4, true},
-                                           SplitCase{"two_knocks_are_too_few", 18, 2, false}),
+                         ::testing::Values(SplitCase{"hits_soft_and_hard_are_one_sound", 20, 0, false, false},
+                                           SplitCase{"a_groove_with_knocks", 16, 4, true, false},
+                                           SplitCase{"two_knocks_are_too_few", 18, 2, false, false},
+                                           SplitCase{"as_many_knocks_as_hits", 10, 8, false, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SoundSplit, StrokesOnARingingHeadOrWithoutAnAttackTellNothing) {

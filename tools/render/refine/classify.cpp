@@ -28,7 +28,7 @@ std::vector<bool> classifyStrokes(const std::vector<StrokeSound>& strokes, const
         SoundSplit split(strokes.size());
         for (const StrokeSound& k : strokes) split.add(k, c);
         context.take = split.wireSplit(c);
-        if (context.wiresOff) context.majority = split.split(c);
+        if (context.wiresOff) context.majority = split.split(c, &context.majorityLikeSized);
     }
     for (size_t i = 0; i < strokes.size(); ++i) out[i] = classifyStroke(strokes[i], context, c);
     return out;
