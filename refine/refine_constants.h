@@ -208,5 +208,9 @@ struct RefineConstants {
     // smaller: groups of a like size (a cross-stick groove, or the first
     // strokes a stream has heard) do not tell which is the head.
     double splitMajority = 3.0;
+    // A take whose strokes, this many of them at least, all sound alike plays
+    // one sound: where nothing else tells, every stroke of it takes the class
+    // the attack's sound gives most of them, not each its own.
+    double oneSoundLeast = 32.0;
     double splitNearer = 1.0;
 };

@@ -38,28 +38,32 @@ bool SoundSplit::twoMeans(const Sound* from, size_t n, Sound& a, Sound& b, size_
 // sound; the strokes far from it give the other group its first centre.
 // Seeded so, the split is not drawn to a few odd strokes (a ghost note on a
 // tail, a stroke heard too briefly), as seeds at the extremes would be.
-KitSounds SoundSplit::split(const RefineConstants& c, bool* likeSized) {
-    KitSounds kit;
-    if (likeSized) *likeSized = false;
+TakeSounds SoundSplit::split(const RefineConstants& c) {
+    TakeSounds t;
     const size_t n = count_;
-    if (n < 2) return kit;
+    if (n == 0) return t;
     for (size_t i = 0; i < n; ++i) scratchSounds_[i] = at(i);
     Sound a = median(scratchSounds_.data(), n, scratch_.data());
+    t.middle = a;
+    // Until a second sound shows, the take has one (once it has enough strokes).
+    t.oneSound = static_cast<double>(n) >= c.oneSoundLeast;
     size_t far = 0;
     for (size_t i = 0; i < n; ++i)
         if (distance(at(i), a) > c.splitApart) groupB_[far++] = at(i);
-    if (static_cast<double>(far) < c.takeGroupLeast) return kit;
+    if (static_cast<double>(far) < c.takeGroupLeast) return t;
     Sound b = median(groupB_.data(), far, scratch_.data());
     size_t na = 0, nb = 0;
-    if (!twoMeans(scratchSounds_.data(), n, a, b, na, nb)) return kit;
-    if (static_cast<double>(std::min(na, nb)) < c.takeGroupLeast) return kit;
+    if (!twoMeans(scratchSounds_.data(), n, a, b, na, nb)) return t;
+    if (static_cast<double>(std::min(na, nb)) < c.takeGroupLeast) return t;
+    KitSounds& kit = t.majority;
     kit.hit = na >= nb ? a : b;
     kit.sideStick = na >= nb ? b : a;
     const bool apart = distance(a, b) > c.splitApart;
     const bool majority = static_cast<double>(std::max(na, nb)) >= c.splitMajority * static_cast<double>(std::min(na, nb));
+    t.oneSound = t.oneSound && !apart;
     kit.known = apart && majority;
-    if (likeSized) *likeSized = apart && !majority;
-    return kit;
+    t.likeSized = apart && !majority;
+    return t;
 }
 
 // The loud and soft strokes of one sound differ in level, not in what the
@@ -86,4 +90,10 @@ KitSounds SoundSplit::wireSplit(const RefineConstants& c) {
     const bool silent = a[3] * c.kitSustainSpreadDb < -c.takeStickMidFallDb && a[4] * c.kitSustainSpreadDb < -c.takeStickHighFallDb;
     kit.known = distance(a, b) > c.kitApart && wiresApart > c.takeWiresApartDb && silent;
     return kit;
+}
+
+void useTakeSounds(const TakeSounds& t, ClassContext& context) {
+    if (context.wiresOff) context.majority = t.majority, context.majorityLikeSized = t.likeSized;
+    context.oneSound = t.oneSound;
+    context.takeMiddle = t.middle;
 }

@@ -12,6 +12,18 @@
 #include <cstddef>
 #include <vector>
 
+struct TakeSounds {
+    // The two sounds, hits the larger group; known when both groups hold
+    // enough strokes, lie clearly apart and the larger is clearly larger.
+    KitSounds majority;
+    // Two sounds, but groups of a like size: the size tells nothing.
+    bool likeSized = false;
+    // Enough strokes, and no second sound among them: the take plays one
+    // sound, `middle` (each number's median).
+    bool oneSound = false;
+    Sound middle{};
+};
+
 class SoundSplit {
 public:
     // Allocates: room for the latest `capacity` strokes' sounds.
@@ -24,11 +36,8 @@ public:
     void add(const StrokeSound& k, const RefineConstants& c);
     size_t size() const { return count_; }
 
-    // The two sounds, hits the larger group; known when both groups hold
-    // enough strokes, lie clearly apart and the larger is clearly larger.
-    // `likeSized` (if given) tells two sounds apart whose groups are of a like
-    // size, so that the size says nothing. Allocates nothing.
-    KitSounds split(const RefineConstants& c, bool* likeSized = nullptr);
+    // What the strokes so far tell of the take's sounds. Allocates nothing.
+    TakeSounds split(const RefineConstants& c);
     // For a take whose wires are on: the strokes heard long enough split by
     // what their wires carry, the group whose wires carry more the hits;
     // known when the groups differ that much there and the side-sticks'
@@ -45,3 +54,7 @@ private:
     // their groups, a few rounds; false when a group empties.
     bool twoMeans(const Sound* from, size_t n, Sound& a, Sound& b, size_t& na, size_t& nb);
 };
+
+// What the take's sounds tell the class: the majority's two sounds where the
+// wires tell nothing, the one sound where there is only one.
+void useTakeSounds(const TakeSounds& t, ClassContext& context);

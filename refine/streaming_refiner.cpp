@@ -83,6 +83,7 @@ void StreamingRefiner::reset() {
     last_ = {};
     wires_ = {};
     split_.clear();
+    votes_ = {};
     sectionCount_ = 0;
     kitDone_ = false;
     kit_ = {};
@@ -251,7 +252,11 @@ void StreamingRefiner::classifyAndSend(const CandidateAttack& k, size_t j, int n
     context.kit = kit_;
     split_.add(snd, c_);
     if (!kit_.known) context.take = split_.wireSplit(c_);
-    if (context.wiresOff && !kit_.known) context.majority = split_.split(c_, &context.majorityLikeSized);
+    votes_.add(snd, settings_.trustPluginClass, c_);
+    if (!kit_.known) {
+        useTakeSounds(split_.split(c_), context);
+        context.oneSoundSideStick = votes_.mostSideSticks();
+    }
     // Within the section, before its end has told the kit's sounds, its own strokes so far tell.
     const bool inSection = calibrationEnd > 0 && !kitDone_ && snd.onset < calibrationEnd && sectionCount_ > 0;
     const bool sideStick = inSection ? settings_.sideStickOn && sideStickInSection(snd, section_.data(), sectionCount_, c_,

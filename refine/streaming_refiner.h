@@ -115,6 +115,7 @@ private:
     CandidateAttack last_;
     TakeWires wires_;
     SoundSplit split_;  // the strokes so far, for a take whose wires tell nothing
+    AttackVotes votes_;
     std::vector<StrokeSound> section_;  // the calibration section's strokes
     size_t sectionCount_ = 0;
     std::vector<Sound> sectionSounds_, sectionHits_;

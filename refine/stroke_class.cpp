@@ -58,6 +58,15 @@ bool sideStickByAttack(const StrokeSound& k, bool trustPlugin, const RefineConst
 
 }  // namespace
 
+bool sideStickByItsAttack(const StrokeSound& k, bool trustPlugin, const RefineConstants& c) {
+    return sideStickByAttack(k, trustPlugin, c);
+}
+
+void AttackVotes::add(const StrokeSound& k, bool trustPlugin, const RefineConstants& c) {
+    if (onRingingHead(k, c)) return;
+    (sideStickByAttack(k, trustPlugin, c) ? sideSticks_ : hits_) += 1;
+}
+
 Sound soundOf(const StrokeSound& k, const RefineConstants& c) {
     const double nan = std::nan("");
     Sound v{nan, nan, nan, nan, nan};
@@ -170,5 +179,9 @@ bool classifyStroke(const StrokeSound& k, const ClassContext& x, const RefineCon
     if (x.take.known && distance(sound, x.take.sideStick) * c.kitNearer < distance(sound, x.take.hit)) return true;
     if (x.take.known && distance(sound, x.take.hit) * c.kitNearer < distance(sound, x.take.sideStick)) return false;
     if (!x.wiresOn && headRingsOn(k, c)) return false;
+    // One sound throughout the take: a stroke that sounds like it takes the
+    // class most of its attacks say (a stroke unlike it, a rare other sound,
+    // is told by its own attack).
+    if (x.oneSound && !(distance(sound, x.takeMiddle) > c.splitApart)) return x.oneSoundSideStick;
     return sideStickByAttack(k, x.trustPluginClass, c);
 }

@@ -87,6 +87,24 @@ struct ClassContext {
     // the larger group the hits (sound_split.h).
     KitSounds majority;
     bool majorityLikeSized = false;  // two sounds, but groups of a like size: the size tells nothing
+    // The take plays one sound (`takeMiddle`), and the class most of its
+    // strokes' attacks give.
+    bool oneSound = false, oneSoundSideStick = false;
+    Sound takeMiddle{};
+};
+
+// The class a stroke's attack alone gives (its brightness, low share and the
+// high band after it), with the plug-in's answer where that is open.
+bool sideStickByItsAttack(const StrokeSound& k, bool trustPlugin, const RefineConstants& c);
+
+// The attacks' votes over a take's strokes: what most of them sound like.
+class AttackVotes {
+public:
+    void add(const StrokeSound& k, bool trustPlugin, const RefineConstants& c);
+    bool mostSideSticks() const { return sideSticks_ > hits_; }
+
+private:
+    long sideSticks_ = 0, hits_ = 0;
 };
 
 // True for a side-stick.

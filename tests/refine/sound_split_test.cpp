@@ -31,13 +31,15 @@ struct SplitCase {
     int hits, knocks;
     bool known;
     bool likeSized;  // two sounds, but neither group clearly the larger
+    bool oneSound;   // enough strokes, all alike
 };
 
 class SoundSplitCases : public ::testing::TestWithParam<SplitCase> {};
 
 TEST_P(SoundSplitCases, TheLargerGroupIsTheHits) {
     const SplitCase& tc = GetParam();
-    const RefineConstants c;
+    RefineConstants c;
+    c.oneSoundLeast = 16.0;
     SoundSplit split(64);
     for (int i = 0; i < tc.hits + tc.knocks; ++i) {
         const double soft = (i % 5) / 4.0;
@@ -45,21 +47,28 @@ TEST_P(SoundSplitCases, TheLargerGroupIsTheHits) {
         const bool knock = (i * tc.knocks) % (tc.hits + tc.knocks) < tc.knocks;
         split.add(knock ? darkKnock(soft) : brightDeadHit(soft), c);
     }
-    bool likeSized = !tc.likeSized;
-    const KitSounds kit = split.split(c, &likeSized);
+    const TakeSounds sounds = split.split(c);
+    const KitSounds& kit = sounds.majority;
     EXPECT_EQ(kit.known, tc.known);
-    EXPECT_EQ(likeSized, tc.likeSized);
-    if (!kit.known) return;
+    EXPECT_EQ(sounds.likeSized, tc.likeSized);
+    EXPECT_EQ(sounds.oneSound, tc.oneSound);
     const Sound hit = soundOf(brightDeadHit(0.5), c), knock = soundOf(darkKnock(0.5), c);
+    // The one sound is the hits'; a rare knock among them lies far from it.
+    if (sounds.oneSound) {
+        EXPECT_LE(distance(hit, sounds.middle), c.splitApart);
+        if (tc.knocks > 0) EXPECT_GT(distance(knock, sounds.middle), c.splitApart);
+    }
+    if (!kit.known) return;
     EXPECT_LT(distance(hit, kit.hit), distance(hit, kit.sideStick));
     EXPECT_LT(distance(knock, kit.sideStick), distance(knock, kit.hit));
 }
 
 INSTANTIATE_TEST_SUITE_P(Takes, SoundSplitCases,
-                         ::testing::Values(SplitCase{"hits_soft_and_hard_are_one_sound", 20, 0, false, false},
-                                           SplitCase{"a_groove_with_knocks", 16, 4, true, false},
-                                           SplitCase{"two_knocks_are_too_few", 18, 2, false, false},
-                                           SplitCase{"as_many_knocks_as_hits", 10, 8, false, true}),
+                         ::testing::Values(SplitCase{"hits_soft_and_hard_are_one_sound", 20, 0, false, false, true},
+                                           SplitCase{"too_few_strokes_to_tell", 10, 0, false, false, false},
+                                           SplitCase{"a_groove_with_knocks", 16, 4, true, false, false},
+                                           SplitCase{"two_knocks_are_too_few", 18, 2, false, false, true},
+                                           SplitCase{"as_many_knocks_as_hits", 10, 8, false, true, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SoundSplit, StrokesOnARingingHeadOrWithoutAnAttackTellNothing) {
@@ -81,7 +90,7 @@ TEST(SoundSplit, KeepsTheLatestStrokesWhenFull) {
     for (int i = 0; i < 6; ++i) split.add(darkKnock(0.0), c);
     for (int i = 0; i < 12; ++i) split.add(brightDeadHit((i % 5) / 4.0), c);
     EXPECT_EQ(split.size(), 12u);
-    EXPECT_FALSE(split.split(c).known);
+    EXPECT_FALSE(split.split(c).majority.known);
 }
 
 TEST(SoundSplit, WireSplitWantsTheSideSticksWiresSilent) {

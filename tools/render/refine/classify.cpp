@@ -28,7 +28,10 @@ std::vector<bool> classifyStrokes(const std::vector<StrokeSound>& strokes, const
         SoundSplit split(strokes.size());
         for (const StrokeSound& k : strokes) split.add(k, c);
         context.take = split.wireSplit(c);
-        if (context.wiresOff) context.majority = split.split(c, &context.majorityLikeSized);
+        useTakeSounds(split.split(c), context);
+        AttackVotes votes;
+        for (const StrokeSound& k : strokes) votes.add(k, s.trustPluginClass, c);
+        context.oneSoundSideStick = votes.mostSideSticks();
     }
     for (size_t i = 0; i < strokes.size(); ++i) out[i] = classifyStroke(strokes[i], context, c);
     return out;
