@@ -56,7 +56,9 @@ TEST_P(SoundSplitCases, TheLargerGroupIsTheHits) {
     // The one sound is the hits'; a rare knock among them lies far from it.
     if (sounds.oneSound) {
         EXPECT_LE(distance(hit, sounds.middle), c.splitApart);
-        if (tc.knocks > 0) EXPECT_GT(distance(knock, sounds.middle), c.splitApart);
+        if (tc.knocks > 0) {
+            EXPECT_GT(distance(knock, sounds.middle), c.splitApart);
+        }
     }
     if (!kit.known) return;
     EXPECT_LT(distance(hit, kit.hit), distance(hit, kit.sideStick));
