@@ -113,19 +113,28 @@ std::vector<RefinedNote> streamTake(const MonoSound& take, std::vector<PluginNot
     return out;
 }
 
+// The notes as tamborix-score reads them.
+bool writeNotes(const std::string& path, const std::vector<ScoredNote>& notes) {
+    FILE* f = std::fopen(path.c_str(), "w");
+    if (!f) return false;
+    std::fprintf(f, "sample,class,velocity\n");
+    for (const ScoredNote& n : notes) std::fprintf(f, "%ld,%s,%d\n", static_cast<long>(n.sample), strokeClassName(n.cls), n.velocity);
+    return std::fclose(f) == 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc < 3) {
         std::fprintf(stderr,
                      "usage: tamborix-refine-probe MANIFEST.csv PART|SOURCE|TAKE [--plugin-notes=DIR] [--trust-class] [--stream=MS]\n"
-                     "       [--calibration-only | --without-calibration] [--kind=KIND] [--per-take] [--verdicts] [--class-errors] [--class-all] [NAME=VALUE...]\n");
+                     "       [--calibration-only | --without-calibration] [--kind=KIND] [--notes-out=DIR] [--per-take] [--verdicts] [--class-errors] [--class-all] [NAME=VALUE...]\n");
         return 2;
     }
     const std::string part = argv[2];
     bool perTake = false, verdicts = false, classErrors = false, classAll = false, trustClass = false, calibrationOnly = false,
          withoutCalibration = false;
-    std::string pluginDir, kind;
+    std::string pluginDir, kind, notesOut;
     double streamMs = -1.0;  // the streaming refinement's look-ahead, < 0: the offline one
     RefineConstants c;
     for (int i = 3; i < argc; ++i) {
@@ -135,6 +144,7 @@ int main(int argc, char** argv) {
         else if (a.rfind("--stream=", 0) == 0) streamMs = std::atof(a.c_str() + 9);  // the plug-in's Auto Input was off (--calibrate)
         else if (a == "--per-take") perTake = true;
         else if (a.rfind("--kind=", 0) == 0) kind = a.substr(7);  // only the takes of this kind (e.g. fast)
+        else if (a.rfind("--notes-out=", 0) == 0) notesOut = a.substr(12);  // each take's notes, for tamborix-score
         else if (a == "--calibration-only") calibrationOnly = true;  // the takes that begin with a calibration section
         else if (a == "--without-calibration") withoutCalibration = true;  // the other takes
         else if (a == "--verdicts") verdicts = true;
@@ -202,6 +212,10 @@ int main(int argc, char** argv) {
         for (const RefinedNote& n : refined)
             notes.push_back({n.sample, n.sideStick ? StrokeClass::sideStick : StrokeClass::hit, n.velocity});
         const ScoreCounts sc = scoreTake(truth, notes, rate);
+        if (!notesOut.empty() && !writeNotes(notesOut + "/" + name + ".csv", notes)) {
+            std::fprintf(stderr, "tamborix-refine-probe: %s/%s.csv cannot be written\n", notesOut.c_str(), name.c_str());
+            return 1;
+        }
         if (perTake) std::printf("%-24s %s\n", name.c_str(), formatScore(sc).c_str());
         pooled.add(sc);
 
