@@ -197,20 +197,21 @@ struct RefineConstants {
     // What such a take's strokes share tells more: split in two by their
     // sound, the larger group is the hits (grooves, rolls and fast passages
     // are played on the head; the rim is the exception), the smaller the
-    // side-sticks where the groups lie this far apart (in the spreads of one
-    // sound from soft to hard, as the calibration section's) and a stroke is
-    // this many times nearer the side-sticks' sound than the hits'. Every
-    // other stroke of such a take is a hit.
-    // The wires are off once this many strokes were heard long enough to tell.
+    // side-sticks. The wires are off once this many strokes were heard long
+    // enough to tell and too few of them left the wires buzzing.
     double wiresOffLeast = 8.0;
+    // The groups must lie this far apart (in the spreads of one sound from
+    // soft to hard, as the calibration section's)...
     double splitApart = 1.5;
-    // ...and where the larger group holds this many times the strokes of the
-    // smaller: groups of a like size (a cross-stick groove, or the first
-    // strokes a stream has heard) do not tell which is the head.
+    // ...and the larger must hold this many times the strokes of the smaller:
+    // groups of a like size (a cross-stick groove, or the first strokes a
+    // stream has heard) do not tell which is the head. A stroke this many
+    // times nearer the side-sticks' sound than the hits' is a side-stick;
+    // every other stroke of such a take is a hit.
     double splitMajority = 3.0;
+    double splitNearer = 1.0;
     // A take whose strokes, this many of them at least, all sound alike plays
     // one sound: where nothing else tells, every stroke of it takes the class
     // the attack's sound gives most of them, not each its own.
     double oneSoundLeast = 32.0;
-    double splitNearer = 1.0;
 };

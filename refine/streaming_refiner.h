@@ -114,8 +114,8 @@ private:
     bool hasLast_ = false;
     CandidateAttack last_;
     TakeWires wires_;
-    SoundSplit split_;  // the strokes so far, for a take whose wires tell nothing
-    AttackVotes votes_;
+    SoundSplit split_;   // the latest strokes' sounds: the take's own sounds so far
+    AttackVotes votes_;  // what the attacks so far say
     std::vector<StrokeSound> section_;  // the calibration section's strokes
     size_t sectionCount_ = 0;
     std::vector<Sound> sectionSounds_, sectionHits_;

@@ -58,10 +58,6 @@ bool sideStickByAttack(const StrokeSound& k, bool trustPlugin, const RefineConst
 
 }  // namespace
 
-bool sideStickByItsAttack(const StrokeSound& k, bool trustPlugin, const RefineConstants& c) {
-    return sideStickByAttack(k, trustPlugin, c);
-}
-
 void AttackVotes::add(const StrokeSound& k, bool trustPlugin, const RefineConstants& c) {
     if (onRingingHead(k, c)) return;
     (sideStickByAttack(k, trustPlugin, c) ? sideSticks_ : hits_) += 1;

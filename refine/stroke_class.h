@@ -93,11 +93,9 @@ struct ClassContext {
     Sound takeMiddle{};
 };
 
-// The class a stroke's attack alone gives (its brightness, low share and the
-// high band after it), with the plug-in's answer where that is open.
-bool sideStickByItsAttack(const StrokeSound& k, bool trustPlugin, const RefineConstants& c);
-
-// The attacks' votes over a take's strokes: what most of them sound like.
+// The attacks' votes over a take's strokes: the class each stroke's attack
+// alone gives (its brightness, low share and the high band after it, with the
+// plug-in's answer where that is open), and what most of them say.
 class AttackVotes {
 public:
     void add(const StrokeSound& k, bool trustPlugin, const RefineConstants& c);
