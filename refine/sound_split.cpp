@@ -93,7 +93,8 @@ KitSounds SoundSplit::wireSplit(const RefineConstants& c) {
 }
 
 void useTakeSounds(const TakeSounds& t, ClassContext& context) {
-    if (context.wiresOff) context.majority = t.majority, context.majorityLikeSized = t.likeSized;
+    context.majority = t.majority;
+    context.majorityLikeSized = t.likeSized;
     context.oneSound = t.oneSound;
     context.takeMiddle = t.middle;
 }

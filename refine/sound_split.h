@@ -55,6 +55,6 @@ private:
     bool twoMeans(const Sound* from, size_t n, Sound& a, Sound& b, size_t& na, size_t& nb);
 };
 
-// What the take's sounds tell the class: the majority's two sounds where the
-// wires tell nothing, the one sound where there is only one.
+// What the take's sounds tell the class: the majority's two sounds, the one
+// sound where there is only one.
 void useTakeSounds(const TakeSounds& t, ClassContext& context);

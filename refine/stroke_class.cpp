@@ -56,6 +56,12 @@ bool sideStickByAttack(const StrokeSound& k, bool trustPlugin, const RefineConst
     return k.brightnessHz >= 0.5 * (c.sideStickAboveHz + c.hitBelowHz) && k.lowShare < c.sideStickLowShare;
 }
 
+// How far apart (dB) two sounds' wires carry, 20 to 50 ms on.
+double wiresApartDb(const KitSounds& two, const RefineConstants& c) {
+    const auto wires = [](const Sound& v) { return std::max(v[3], v[4]); };
+    return std::fabs(wires(two.hit) - wires(two.sideStick)) * c.kitSustainSpreadDb;
+}
+
 }  // namespace
 
 void AttackVotes::add(const StrokeSound& k, bool trustPlugin, const RefineConstants& c) {
@@ -170,6 +176,13 @@ bool classifyStroke(const StrokeSound& k, const ClassContext& x, const RefineCon
     if (x.wiresOff && !kit.known && !x.majorityLikeSized)
         return x.majority.known &&
                distance(sound, x.majority.sideStick) * c.splitNearer < distance(sound, x.majority.hit);
+    // The wires on: the take's two groups are the kit's two sounds where
+    // what the wires carry differs between them as between a hit and a
+    // side-stick (loud and soft strokes of one sound, the accents and ghost
+    // notes of a fast passage, differ in level, not there); which is the
+    // head, the majority tells, whatever the wires do after a side-stick.
+    if (x.wiresOn && x.majority.known && wiresApartDb(x.majority, c) > c.takeWiresApartDb)
+        return distance(sound, x.majority.sideStick) * c.splitNearer < distance(sound, x.majority.hit);
     if (x.wiresOn && knockWithoutWires(k, c)) return true;
     if (x.darkSideSticks && wiresBuzz(k, c)) return false;
     if (x.take.known && distance(sound, x.take.sideStick) * c.kitNearer < distance(sound, x.take.hit)) return true;

@@ -83,8 +83,9 @@ struct ClassContext {
     bool wiresOn = false, darkSideSticks = false, wiresOff = false;
     KitSounds kit;   // from a calibration section
     KitSounds take;  // the take's own two sounds, where they split
-    // Where the wires tell nothing: the take's strokes split by their sound,
-    // the larger group the hits (sound_split.h).
+    // The take's strokes split by their sound, the larger group the hits
+    // (sound_split.h): read where the wires tell nothing, or where the two
+    // groups' wires differ.
     KitSounds majority;
     bool majorityLikeSized = false;  // two sounds, but groups of a like size: the size tells nothing
     // The take plays one sound (`takeMiddle`), and the class most of its

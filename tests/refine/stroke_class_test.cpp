@@ -65,4 +65,30 @@ TEST(StrokeClass, WiresOffTheNearerOfTheTakesTwoSoundsDecides) {
     EXPECT_FALSE(classifyStroke(dullHit(), x, c));
 }
 
+TEST(StrokeClass, WiresOnTheMajorityDecidesWhereTheGroupsWiresDiffer) {
+    // A click followed by a swell that holds the upper bands up longer than
+    // the head's wires do: by the wires a hit, but most of the take's strokes
+    // are the other sound. The groups' wires differ, so they are the kit's
+    // two sounds, and the larger is the hits'.
+    const RefineConstants c;
+    StrokeSound swellingClick = brightClick();
+    swellingClick.brightnessHz = 2800.0;
+    swellingClick.sustain = {true, 2.0f, 3.5f, -2.0f};
+    StrokeSound hit = dullHit();
+    hit.sustain = {true, -9.0f, -10.0f, -6.0f};
+    ClassContext x;
+    x.trustPluginClass = false;
+    x.wiresOn = true;
+    x.majority = {true, soundOf(swellingClick, c), soundOf(hit, c)};
+    EXPECT_TRUE(classifyStroke(swellingClick, x, c));
+    EXPECT_FALSE(classifyStroke(hit, x, c));
+    // Groups whose wires carry alike (accents and ghost notes of one sound)
+    // are no two sounds: the wires and the attack decide as without them.
+    StrokeSound ghost = hit;
+    ghost.brightnessHz = 3000.0;
+    ghost.lowShare = 0.4;
+    x.majority = {true, soundOf(ghost, c), soundOf(hit, c)};
+    EXPECT_FALSE(classifyStroke(ghost, x, c));
+}
+
 }  // namespace

@@ -22,8 +22,8 @@ std::vector<bool> classifyStrokes(const std::vector<StrokeSound>& strokes, const
         context.kit = kitSounds(strokes.data(), strokes.size(), s.calibrationEnd, c, section.data(), hits.data(),
                                 scratch.data());
     }
-    // Without them, the take's own: split by what the wires carry, or where
-    // the wires tell nothing, by which sound most of its strokes have.
+    // Without them, the take's own: split by what the wires carry, and by
+    // which sound most of its strokes have.
     if (!context.kit.known) {
         SoundSplit split(strokes.size());
         for (const StrokeSound& k : strokes) split.add(k, c);
