@@ -40,8 +40,8 @@ public:
     static constexpr double kMaxLookAheadMs = 50.0;
     // The look-ahead a host gets: from 20 ms on the strokes are found as the
     // offline refinement finds them, and from some 26 ms on the wires' sound
-    // after the attack is heard for the class; from 30 ms on the class is
-    // within 0.01 of its best on the corpus's test part (README).
+    // after the attack is heard for the class; 30 ms scored best on the
+    // corpus's test part (README).
     static constexpr double kDefaultLookAheadMs = 30.0;
 
     // Allocates: every buffer for this rate and look-ahead (at most kMaxLookAheadMs).
