@@ -190,4 +190,28 @@ struct RefineConstants {
     // side-stick's click a tenth or less, and its shell dies away).
     double headHoldLowFallDb = 8.0;
     double headHoldLowShare = 0.25;
+    // A take whose wires tell nothing (they are not on, and no calibration
+    // section told the kit's sounds) leaves the attack's sound, and its
+    // brightness or low share say different things on different kits: a dead
+    // head struck with a bright stick clicks like another kit's cross-stick.
+    // What such a take's strokes share tells more: split in two by their
+    // sound, the larger group is the hits (grooves, rolls and fast passages
+    // are played on the head; the rim is the exception), the smaller the
+    // side-sticks. The wires are off once this many strokes were heard long
+    // enough to tell and too few of them left the wires buzzing.
+    double wiresOffLeast = 8.0;
+    // The groups must lie this far apart (in the spreads of one sound from
+    // soft to hard, as the calibration section's)...
+    double splitApart = 1.5;
+    // ...and the larger must hold this many times the strokes of the smaller:
+    // groups of a like size (a cross-stick groove, or the first strokes a
+    // stream has heard) do not tell which is the head. A stroke this many
+    // times nearer the side-sticks' sound than the hits' is a side-stick;
+    // every other stroke of such a take is a hit.
+    double splitMajority = 3.0;
+    double splitNearer = 1.0;
+    // A take whose strokes, this many of them at least, all sound alike plays
+    // one sound: where nothing else tells, every stroke of it takes the class
+    // the attack's sound gives most of them, not each its own.
+    double oneSoundLeast = 32.0;
 };

@@ -23,6 +23,8 @@ constexpr size_t kNoteCapacity = 256;
 constexpr size_t kStrokeCapacity = 256;
 // The calibration section's strokes that are kept to learn the kit's sounds.
 constexpr size_t kSectionCapacity = 512;
+// The latest strokes whose sounds tell the take's majority: a minute or two.
+constexpr size_t kSplitCapacity = 256;
 
 }  // namespace
 
@@ -58,6 +60,7 @@ void StreamingRefiner::prepare(double rate, double lookAheadMs, const RefineCons
     sectionSounds_.assign(kSectionCapacity, {});
     sectionHits_.assign(kSectionCapacity, {});
     sectionScratch_.assign(kSectionCapacity, 0.0);
+    split_.prepare(kSplitCapacity);
     reset();
 }
 
@@ -79,6 +82,8 @@ void StreamingRefiner::reset() {
     hasLast_ = false;
     last_ = {};
     wires_ = {};
+    split_.clear();
+    votes_ = {};
     sectionCount_ = 0;
     kitDone_ = false;
     kit_ = {};
@@ -178,10 +183,16 @@ int StreamingRefiner::claimNote(int64_t onset) {
 }
 
 // Where the next stroke may begin, as far as the look-ahead shows: the next
-// rise past this one's pick radius, or the end of what has been heard.
+// rise past this one's pick radius that could make a stroke (the strongest
+// within its radius, rising as far as the weakest stroke must), or the end of
+// what has been heard. A ringing snare swells and its wires tick back within
+// the look-ahead; those are no stroke, and the sound after the attack is
+// heard through them, as the offline refinement hears it up to the next stroke.
 int64_t StreamingRefiner::nextOnsetAfter(size_t j) const {
+    const double leastRise = std::min({c_.keepStrength, c_.addStrength, c_.runStrength});
     for (size_t i = j + radius_ + 1; i < frames_.count; ++i)
-        if (strength_[i & frames_.mask] >= c_.pickStrength)
+        if (strength_[i & frames_.mask] >= c_.pickStrength && isPeak(i, radius_) &&
+            measureAttack(frames_, i, rate_, c_).riseDb >= leastRise)
             return std::max(frames_.frameEndSample(j), frames_.frameEndSample(i) - ms(c_.onsetSearchMs, rate_));
     return now_ + ms(1.0, rate_);
 }
@@ -243,8 +254,20 @@ void StreamingRefiner::classifyAndSend(const CandidateAttack& k, size_t j, int n
     context.trustPluginClass = settings_.trustPluginClass;
     context.wiresOn = wires_.wiresOn(c_);
     context.darkSideSticks = wires_.darkSideSticks(c_);
+    context.wiresOff = wires_.wiresOff(c_);
     context.kit = kit_;
-    const bool sideStick = classifyStroke(snd, context, c_);
+    split_.add(snd, c_);
+    if (!kit_.known) context.take = split_.wireSplit(c_);
+    votes_.add(snd, settings_.trustPluginClass, c_);
+    if (!kit_.known) {
+        useTakeSounds(split_.split(c_), context);
+        context.oneSoundSideStick = votes_.mostSideSticks();
+    }
+    // Within the section, before its end has told the kit's sounds, its own strokes so far tell.
+    const bool inSection = calibrationEnd > 0 && !kitDone_ && snd.onset < calibrationEnd && sectionCount_ > 0;
+    const bool sideStick = inSection ? settings_.sideStickOn && sideStickInSection(snd, section_.data(), sectionCount_, c_,
+                                                                                   sectionSounds_.data(), sectionScratch_.data())
+                                     : classifyStroke(snd, context, c_);
 
     StreamStroke s;
     s.onset = k.onset;

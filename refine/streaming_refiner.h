@@ -20,6 +20,7 @@
 #include "refine/level_percentile.h"
 #include "refine/refine_constants.h"
 #include "refine/refine_settings.h"
+#include "refine/sound_split.h"
 #include "refine/stroke_class.h"
 #include "refine/stroke_rules.h"
 
@@ -119,6 +120,8 @@ private:
     bool hasLast_ = false;
     CandidateAttack last_;
     TakeWires wires_;
+    SoundSplit split_;   // the latest strokes' sounds: the take's own sounds so far
+    AttackVotes votes_;  // what the attacks so far say
     std::vector<StrokeSound> section_;  // the calibration section's strokes
     size_t sectionCount_ = 0;
     std::vector<Sound> sectionSounds_, sectionHits_;

@@ -56,7 +56,18 @@ bool sideStickByAttack(const StrokeSound& k, bool trustPlugin, const RefineConst
     return k.brightnessHz >= 0.5 * (c.sideStickAboveHz + c.hitBelowHz) && k.lowShare < c.sideStickLowShare;
 }
 
+// How far apart (dB) two sounds' wires carry, 20 to 50 ms on.
+double wiresApartDb(const KitSounds& two, const RefineConstants& c) {
+    const auto wires = [](const Sound& v) { return std::max(v[3], v[4]); };
+    return std::fabs(wires(two.hit) - wires(two.sideStick)) * c.kitSustainSpreadDb;
+}
+
 }  // namespace
+
+void AttackVotes::add(const StrokeSound& k, bool trustPlugin, const RefineConstants& c) {
+    if (onRingingHead(k, c)) return;
+    (sideStickByAttack(k, trustPlugin, c) ? sideSticks_ : hits_) += 1;
+}
 
 Sound soundOf(const StrokeSound& k, const RefineConstants& c) {
     const double nan = std::nan("");
@@ -115,6 +126,17 @@ KitSounds kitSounds(const StrokeSound* strokes, size_t n, int64_t calibrationEnd
     return kit;
 }
 
+bool sideStickInSection(const StrokeSound& k, const StrokeSound* section, size_t n, const RefineConstants& c,
+                        Sound* sounds, double* scratch) {
+    if (onRingingHead(k, c)) return false;
+    size_t heard = 0;
+    for (size_t i = 0; i < n; ++i)
+        if (!onRingingHead(section[i], c)) sounds[heard++] = soundOf(section[i], c);
+    if (static_cast<double>(heard) < c.kitSectionLeast) return true;
+    const Sound sideSticks = median(sounds, heard, scratch);
+    return !(distance(soundOf(k, c), sideSticks) > c.kitApart);
+}
+
 // The strokes of a take come from one drum, so the take tells what its
 // strokes sound like. Its wires are on when some strokes leave them buzzing;
 // then a dark stroke that leaves them silent is no head hit but the shell's
@@ -124,10 +146,15 @@ KitSounds kitSounds(const StrokeSound* strokes, size_t n, int64_t calibrationEnd
 void TakeWires::add(const StrokeSound& k, const RefineConstants& c) {
     if (onRingingHead(k, c)) return;
     buzzing_ += wiresBuzz(k, c);
+    heard_ += k.sustain.known;
     knocks_ += knockWithoutWires(k, c) && darkAttack(k, c);
 }
 
 bool TakeWires::wiresOn(const RefineConstants& c) const { return static_cast<double>(buzzing_) >= c.wiresOnLeast; }
+
+bool TakeWires::wiresOff(const RefineConstants& c) const {
+    return !wiresOn(c) && static_cast<double>(heard_) >= c.wiresOffLeast;
+}
 
 bool TakeWires::darkSideSticks(const RefineConstants& c) const {
     return wiresOn(c) && static_cast<double>(knocks_) >= c.darkSideSticksLeast;
@@ -142,10 +169,28 @@ bool classifyStroke(const StrokeSound& k, const ClassContext& x, const RefineCon
     if (onRingingHead(k, c)) return false;
     if (kit.known && toStick * c.kitNearer < toHit) return true;
     if (kit.known && toHit * c.kitNearer < toStick) return false;
+    // Neither the wires nor the kit's own sounds tell: the take's majority
+    // decides, and a stroke is a side-stick only where it sounds clearly
+    // like the take's other group. Where two sounds split into groups of a
+    // like size, the size says nothing, and the attack's sound decides.
+    if (x.wiresOff && !kit.known && !x.majorityLikeSized)
+        return x.majority.known &&
+               distance(sound, x.majority.sideStick) * c.splitNearer < distance(sound, x.majority.hit);
+    // The wires on: the take's two groups are the kit's two sounds where
+    // what the wires carry differs between them as between a hit and a
+    // side-stick (loud and soft strokes of one sound, the accents and ghost
+    // notes of a fast passage, differ in level, not there); which is the
+    // head, the majority tells, whatever the wires do after a side-stick.
+    if (x.wiresOn && x.majority.known && wiresApartDb(x.majority, c) > c.takeWiresApartDb)
+        return distance(sound, x.majority.sideStick) * c.splitNearer < distance(sound, x.majority.hit);
     if (x.wiresOn && knockWithoutWires(k, c)) return true;
     if (x.darkSideSticks && wiresBuzz(k, c)) return false;
     if (x.take.known && distance(sound, x.take.sideStick) * c.kitNearer < distance(sound, x.take.hit)) return true;
     if (x.take.known && distance(sound, x.take.hit) * c.kitNearer < distance(sound, x.take.sideStick)) return false;
     if (!x.wiresOn && headRingsOn(k, c)) return false;
+    // One sound throughout the take: a stroke that sounds like it takes the
+    // class most of its attacks say (a stroke unlike it, a rare other sound,
+    // is told by its own attack).
+    if (x.oneSound && !(distance(sound, x.takeMiddle) > c.splitApart)) return x.oneSoundSideStick;
     return sideStickByAttack(k, x.trustPluginClass, c);
 }

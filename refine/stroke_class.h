@@ -55,6 +55,14 @@ struct KitSounds {
 KitSounds kitSounds(const StrokeSound* strokes, size_t n, int64_t calibrationEnd, const RefineConstants& c, Sound* sounds,
                     Sound* hits, double* scratch);
 
+// A stroke of a calibration section that is still going on, against the
+// section's strokes so far (itself among them): the section opens with its
+// side-sticks, so a stroke is one of them unless, once the section holds
+// enough strokes, it sounds far from most of them (one of the hits that close
+// it). `sounds` holds room for n sounds, `scratch` for n values.
+bool sideStickInSection(const StrokeSound& k, const StrokeSound* section, size_t n, const RefineConstants& c,
+                        Sound* sounds, double* scratch);
+
 // What the take's strokes tell about its drum: counted stroke by stroke.
 class TakeWires {
 public:
@@ -63,17 +71,41 @@ public:
     bool wiresOn(const RefineConstants& c) const;
     // ...and its side-sticks are dark knocks: a bright attack is a hit under something bright.
     bool darkSideSticks(const RefineConstants& c) const;
+    // The take's wires are off (or too quiet to tell anything): enough of its
+    // strokes were heard long enough, and too few of them left the wires buzzing.
+    bool wiresOff(const RefineConstants& c) const;
 
 private:
-    int64_t buzzing_ = 0, knocks_ = 0;
+    int64_t buzzing_ = 0, knocks_ = 0, heard_ = 0;
 };
 
 struct ClassContext {
     bool sideStickOn = true;       // off: every stroke is a hit, as in the plug-in
     bool trustPluginClass = true;  // the plug-in's answer decides where the sound is ambiguous
-    bool wiresOn = false, darkSideSticks = false;
+    bool wiresOn = false, darkSideSticks = false, wiresOff = false;
     KitSounds kit;   // from a calibration section
     KitSounds take;  // the take's own two sounds, where they split
+    // The take's strokes split by their sound, the larger group the hits
+    // (sound_split.h): read where the wires tell nothing, or where the two
+    // groups' wires differ.
+    KitSounds majority;
+    bool majorityLikeSized = false;  // two sounds, but groups of a like size: the size tells nothing
+    // The take plays one sound (`takeMiddle`), and the class most of its
+    // strokes' attacks give.
+    bool oneSound = false, oneSoundSideStick = false;
+    Sound takeMiddle{};
+};
+
+// The attacks' votes over a take's strokes: the class each stroke's attack
+// alone gives (its brightness, low share and the high band after it, with the
+// plug-in's answer where that is open), and what most of them say.
+class AttackVotes {
+public:
+    void add(const StrokeSound& k, bool trustPlugin, const RefineConstants& c);
+    bool mostSideSticks() const { return sideSticks_ > hits_; }
+
+private:
+    long sideSticks_ = 0, hits_ = 0;
 };
 
 // True for a side-stick.

@@ -138,3 +138,32 @@ TEST(StreamingRefiner, ResetStartsTheStreamAfresh) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(StreamingRefiner, CalibrationSectionsOwnStrokesAreToldWhileItGoesOn) {
+    // Side-sticks soft to hard, dark woody knocks that sound like hits, then
+    // three hits: before the section ends nothing tells the kit's two sounds,
+    // but the section's strokes so far do (it opens with its side-sticks).
+    Take take(4.4);
+    const double section[] = {0.2, 0.6, 1.0, 1.4, 1.8, 2.2};
+    std::vector<PluginNote> notes;
+    for (int i = 0; i < 6; ++i) {
+        take.darkCrossStick(section[i], 0.1 + 0.08 * i);
+        notes.push_back(decidedAfter(section[i], true));
+    }
+    for (int i = 0; i < 3; ++i) {
+        take.hit(2.6 + 0.4 * i, 0.4 + 0.1 * i, static_cast<uint32_t>(11 + i));
+        notes.push_back(decidedAfter(2.6 + 0.4 * i));
+    }
+    RefineSettings s;
+    s.calibrationEnd = at(4.0);
+    const std::vector<Streamed> out = stream(take, notes, StreamingRefiner::kDefaultLookAheadMs, 256, s);
+    ASSERT_EQ(out.size(), 9u);
+    for (size_t i = 0; i < out.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(out[i].stroke.sideStick, i < 6);
+    }
+}
+
+}  // namespace

@@ -156,6 +156,20 @@ struct Take {
         }
     }
 
+    // A dead head struck with a bright stick on a kit whose wires are nearly
+    // off: the click is brighter than any side-stick's, and the head's tone
+    // dies within some 20 ms, so that 20 to 50 ms on every band has fallen
+    // as far as after a cross-stick's knock.
+    void deadHeadBrightHit(double seconds, double level, uint32_t seed = 31) {
+        ringingHit(seconds, level, seed, {150.0, 0.3, 0.008, 230.0, 1.0, 0.012, 0.3, 0.002, 0.02, 0.010, 0.3});
+        const long start = at(seconds);
+        for (long i = 0; i < at(0.02) && start + i < static_cast<long>(audio.size()); ++i) {
+            const double t = i / kRate;
+            audio[static_cast<size_t>(start + i)] +=
+                static_cast<float>(1.6 * level * std::sin(2 * kPi * 6000.0 * t) * std::exp(-t / 0.0015));
+        }
+    }
+
     // The wires alone slapping back on the head: a short burst in the upper
     // bands with no blow on the head.
     void wireSlap(double seconds, double level, uint32_t seed = 13) {

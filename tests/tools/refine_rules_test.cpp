@@ -433,6 +433,44 @@ TEST(RefineRules, BrightHitOnAKitWithQuietWiresIsKeptAHit) {
     }
 }
 
+TEST(RefineRules, TakeWhoseWiresTellNothingIsMostlyHits) {
+    // A dead head, a bright stick and wires nearly off: the hits click
+    // brighter than the kit's dark cross-sticks, and nothing rings on after
+    // either. The take's strokes split into two sounds; most are the hits.
+    struct Case {
+        const char* name;
+        std::vector<int> knocks;  // which of the twelve strokes
+    };
+    for (const Case& tc : {Case{"hits only", {}}, Case{"with cross-sticks", {3, 7, 10}}}) {
+        SCOPED_TRACE(tc.name);
+        Take take(5.0);
+        std::vector<PluginNote> notes;
+        std::vector<double> knockTimes;
+        for (int k = 0; k < 12; ++k) {
+            const double t = 0.2 + 0.4 * k;
+            if (std::count(tc.knocks.begin(), tc.knocks.end(), k)) {
+                take.darkCrossStick(t, 0.3, 0.012);
+                knockTimes.push_back(t);
+            } else {
+                take.deadHeadBrightHit(t, k % 2 ? 0.2 : 0.5, static_cast<uint32_t>(31 + k));
+            }
+            notes.push_back(decidedAfter(t, true));  // Auto Input on: every stroke a side-stick
+        }
+        RefineSettings s;
+        s.trustPluginClass = false;
+        const auto out = refine(take, notes, nullptr, s);
+        ASSERT_EQ(out.size(), 12u);
+        const RefineConstants c;
+        for (const RefinedNote& n : out) {
+            const bool knock = std::any_of(knockTimes.begin(), knockTimes.end(), [&](double t) { return nearOnset(n, t); });
+            EXPECT_EQ(n.sideStick, knock) << "note at " << n.sample / kRate << " s";
+            if (!knock) {
+                EXPECT_GT(n.brightness, c.sideStickAboveHz);  // by its click alone a side-stick
+            }
+        }
+    }
+}
+
 TEST(RefineRules, FastRunOnALongRingIsFoundWhereThePluginHeardOnlyItsStart) {
     // Four strokes 50 ms apart, the weaker hand a little softer: each lands
     // on the ring of the ones before and rises little above it, but adds as

@@ -8,7 +8,9 @@
 #   out, and the pooled left-out figures pool every fold. Takes are rendered as
 #   a user would: --calibrate where the take begins with a calibration section,
 #   the factory program elsewhere; the factory program alone and the fast
-#   passages alone follow.
+#   passages alone follow; then the same pooled left-out figures through the
+#   streaming refinement at the default look-ahead (LOOKAHEAD, default 30 ms),
+#   the plug-in's own notes streamed in with the take.
 # tune|test: the factory program on every take of the part, and --calibrate on
 #   its takes with a calibration section.
 # stream: the test part through the streaming refinement at each look-ahead
@@ -143,3 +145,26 @@ for refine in off on; do
     line "--calibrate takes, --refine $refine" --notes "$notes/calibrate-$refine" --calibration-only
     line "fast passages, --refine $refine" --notes "$notes/as-used-$refine" --kind fast
 done
+
+# The stream, as a host plays the take: the factory program everywhere, and
+# --calibrate (the plug-in's class trusted, the section known) where the take
+# has a calibration section.
+probe=$build/tools/corpus/tamborix-refine-probe
+ahead=${LOOKAHEAD:-30}
+mkdir -p "$notes/stream-factory" "$notes/stream-calibrate" "$notes/stream-as-used"
+for s in "${sources[@]}"; do
+    "$probe" "$corpus/manifest.csv" "$s" --plugin-notes="$notes/factory-off" --stream="$ahead" \
+        --notes-out="$notes/stream-factory" >/dev/null
+    "$probe" "$corpus/manifest.csv" "$s" --plugin-notes="$notes/calibrate-off" --trust-class --calibration-only \
+        --stream="$ahead" --notes-out="$notes/stream-calibrate" >/dev/null
+done
+cp "$notes/stream-factory"/*.csv "$notes/stream-as-used/"
+cp "$notes/stream-calibrate"/*.csv "$notes/stream-as-used/" 2>/dev/null || true
+echo "Pooled left-out figures, the streaming refinement at $ahead ms:"
+for s in "${sources[@]}"; do
+    line "  left out: $s" --notes "$notes/stream-as-used" --source "$s"
+done
+line "as used, stream" --notes "$notes/stream-as-used"
+line "factory program, stream" --notes "$notes/stream-factory"
+line "--calibrate takes, stream" --notes "$notes/stream-calibrate" --calibration-only
+line "fast passages, stream" --notes "$notes/stream-as-used" --kind fast

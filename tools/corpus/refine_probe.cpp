@@ -37,7 +37,7 @@ const NamedConstant kConstants[] = {
     CONSTANT(sideStickAboveHz), CONSTANT(sideStickLowShare), CONSTANT(hitBelowHz), CONSTANT(hitLowShare),
     CONSTANT(ringingHeadLowRiseDb), CONSTANT(lateBodyDb), CONSTANT(bodyEarlyMs), CONSTANT(bodySearchMs), CONSTANT(bodyRiseDb), CONSTANT(sustainFromMs), CONSTANT(sustainToMs), CONSTANT(sustainLeastMs),
     CONSTANT(knockLowFallDb), CONSTANT(knockMidFallDb), CONSTANT(knockHighFallDb), CONSTANT(wiresMidFallDb), CONSTANT(darkSideSticksLeast), CONSTANT(wiresOnLeast), CONSTANT(kitBrightnessOctaves), CONSTANT(kitLowShareSpread),
-    CONSTANT(kitSustainSpreadDb), CONSTANT(kitSectionLeast), CONSTANT(kitApart), CONSTANT(kitNearer), CONSTANT(takeGroupLeast), CONSTANT(takeWiresApartDb), CONSTANT(takeStickMidFallDb), CONSTANT(takeStickHighFallDb), CONSTANT(clickHighFallDb), CONSTANT(wiresHighFallDb), CONSTANT(headHoldLowFallDb), CONSTANT(headHoldLowShare),
+    CONSTANT(kitSustainSpreadDb), CONSTANT(kitSectionLeast), CONSTANT(kitApart), CONSTANT(kitNearer), CONSTANT(takeGroupLeast), CONSTANT(takeWiresApartDb), CONSTANT(takeStickMidFallDb), CONSTANT(takeStickHighFallDb), CONSTANT(clickHighFallDb), CONSTANT(wiresHighFallDb), CONSTANT(headHoldLowFallDb), CONSTANT(headHoldLowShare), CONSTANT(wiresOffLeast), CONSTANT(splitApart), CONSTANT(splitMajority), CONSTANT(oneSoundLeast), CONSTANT(splitNearer),
 };
 #undef CONSTANT
 
@@ -113,19 +113,28 @@ std::vector<RefinedNote> streamTake(const audio::Sound& take, std::vector<Plugin
     return out;
 }
 
+// The notes as tamborix-score reads them.
+bool writeNotes(const std::string& path, const std::vector<ScoredNote>& notes) {
+    FILE* f = std::fopen(path.c_str(), "w");
+    if (!f) return false;
+    std::fprintf(f, "sample,class,velocity\n");
+    for (const ScoredNote& n : notes) std::fprintf(f, "%ld,%s,%d\n", static_cast<long>(n.sample), strokeClassName(n.cls), n.velocity);
+    return std::fclose(f) == 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc < 3) {
         std::fprintf(stderr,
                      "usage: tamborix-refine-probe MANIFEST.csv PART|SOURCE|TAKE [--plugin-notes=DIR] [--trust-class] [--stream=MS]\n"
-                     "       [--calibration-only | --without-calibration] [--per-take] [--verdicts] [--class-errors] [--class-all] [NAME=VALUE...]\n");
+                     "       [--calibration-only | --without-calibration] [--kind=KIND] [--notes-out=DIR] [--per-take] [--verdicts] [--class-errors] [--class-all] [NAME=VALUE...]\n");
         return 2;
     }
     const std::string part = argv[2];
     bool perTake = false, verdicts = false, classErrors = false, classAll = false, trustClass = false, calibrationOnly = false,
          withoutCalibration = false;
-    std::string pluginDir;
+    std::string pluginDir, kind, notesOut;
     double streamMs = -1.0;  // the streaming refinement's look-ahead, < 0: the offline one
     RefineConstants c;
     for (int i = 3; i < argc; ++i) {
@@ -134,6 +143,8 @@ int main(int argc, char** argv) {
         else if (a == "--trust-class") trustClass = true;
         else if (a.rfind("--stream=", 0) == 0) streamMs = std::atof(a.c_str() + 9);  // the plug-in's Auto Input was off (--calibrate)
         else if (a == "--per-take") perTake = true;
+        else if (a.rfind("--kind=", 0) == 0) kind = a.substr(7);  // only the takes of this kind (e.g. fast)
+        else if (a.rfind("--notes-out=", 0) == 0) notesOut = a.substr(12);  // each take's notes, for tamborix-score
         else if (a == "--calibration-only") calibrationOnly = true;  // the takes that begin with a calibration section
         else if (a == "--without-calibration") withoutCalibration = true;  // the other takes
         else if (a == "--verdicts") verdicts = true;
@@ -160,7 +171,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     const int cp = m.column("part"), ct = m.column("take"), cw = m.column("wav"), cu = m.column("truth"),
-              cc = m.column("calibration"), cs = m.column("source");
+              cc = m.column("calibration"), cs = m.column("source"), ck = m.column("kind");
     if (cp < 0 || ct < 0 || cw < 0 || cu < 0) {
         std::fprintf(stderr, "tamborix-refine-probe: %s: not a corpus manifest\n", argv[1]);
         return 1;
@@ -171,6 +182,7 @@ int main(int argc, char** argv) {
         if (row[cp] != part && row[ct] != part && (cs < 0 || row[cs] != part)) continue;
         const bool hasCalibration = cc >= 0 && std::atof(row[cc].c_str()) > 0.0;
         if ((calibrationOnly && !hasCalibration) || (withoutCalibration && hasCalibration)) continue;
+        if (!kind.empty() && (ck < 0 || row[ck] != kind)) continue;
         const std::string& name = row[ct];
         audio::Sound take;
         std::vector<TruthStroke> truth;
@@ -200,6 +212,10 @@ int main(int argc, char** argv) {
         for (const RefinedNote& n : refined)
             notes.push_back({n.sample, n.sideStick ? StrokeClass::sideStick : StrokeClass::hit, n.velocity});
         const ScoreCounts sc = scoreTake(truth, notes, rate);
+        if (!notesOut.empty() && !writeNotes(notesOut + "/" + name + ".csv", notes)) {
+            std::fprintf(stderr, "tamborix-refine-probe: %s/%s.csv cannot be written\n", notesOut.c_str(), name.c_str());
+            return 1;
+        }
         if (perTake) std::printf("%-24s %s\n", name.c_str(), formatScore(sc).c_str());
         pooled.add(sc);
 
@@ -217,11 +233,11 @@ int main(int argc, char** argv) {
                 if (!t || (!classAll && (t->cls == StrokeClass::sideStick) == n.sideStick)) continue;
                 const char* said = n.pluginNote < 0 ? "-" : plugin[static_cast<size_t>(n.pluginNote)].sideStick ? "ss" : "hit";
                 std::printf("%s %s t=%.4f off=%.1fms truth=%s said=%s br=%.0f low=%.2f lowrise=%.1f sustain=%s low=%.1f mid=%.1f high=%.1f "
-                            "plugin=%s level=%.3f\n",
+                            "plugin=%s level=%.3f peak=%.3f\n",
                             (t->cls == StrokeClass::sideStick) == n.sideStick ? "CLASSOK " : "CLASSERR", name.c_str(),
                             n.sample / double(rate), (n.sample - t->sample) * 1000.0 / rate, strokeClassName(t->cls),
                             n.sideStick ? "ss" : "hit", n.brightness, n.lowShare,
-                            n.lowRiseDb, n.sustain.known ? "yes" : "no", n.sustain.lowDb, n.sustain.midDb, n.sustain.highDb, said, t->level);
+                            n.lowRiseDb, n.sustain.known ? "yes" : "no", n.sustain.lowDb, n.sustain.midDb, n.sustain.highDb, said, t->level, n.level);
             }
         }
     }

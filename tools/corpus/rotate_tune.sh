@@ -8,7 +8,8 @@
 #   tools/corpus/rotate_tune.sh NAME=V1,V2,... [NAME=V1,V2,...]
 # e.g. tools/corpus/rotate_tune.sh addStrength=19,21,23 keepStrength=15,17
 # Environment: BUILD (default build/default), CORPUS (default build/corpus),
-# JOBS (default 4).
+# JOBS (default 4), STREAM (a look-ahead in ms: score the streaming refinement
+# at that look-ahead in place of the offline one).
 set -euo pipefail
 [ $# -ge 1 ] || { sed -n '2,10p' "$0" >&2; exit 2; }
 build=${BUILD:-build/default}
@@ -59,11 +60,11 @@ counts() {  # the probe's pooled lines on standard input
 export -f counts
 for i in "${!settings[@]}"; do
     for s in "${sources[@]}"; do echo "$i $s ${settings[$i]}"; done
-done | M=$manifest P=$probe W=$work xargs -P "$jobs" -L 1 bash -c '
+done | M=$manifest P=$probe W=$work S=${STREAM:+--stream=$STREAM} xargs -P "$jobs" -L 1 bash -c '
     i=$1 s=$2
     shift 2
-    { "$P" "$M" "$s" --without-calibration --plugin-notes="$W/factory" "$@"
-      "$P" "$M" "$s" --calibration-only --trust-class --plugin-notes="$W/calibrate" "$@"; } |
+    { "$P" "$M" "$s" --without-calibration --plugin-notes="$W/factory" $S "$@"
+      "$P" "$M" "$s" --calibration-only --trust-class --plugin-notes="$W/calibrate" $S "$@"; } |
         counts | sed "s/^/$i $s /" >"$W/counts-$i-$s"
 ' sh
 cat "$work"/counts-* >"$work/counts"
