@@ -11,7 +11,9 @@
 
 using namespace decision_constants;
 
-bool Detector::onsetQualifies(float s) {
+bool Detector::onsetQualifies(float s) { return onsetQualifiesAt(s, samplesSinceNote); }
+
+bool Detector::onsetQualifiesAt(float s, int32_t sinceNote) const {
     const float a = static_cast<float>(std::fabs(toDouble(s)));
     const float last = lastNoteLevel;
 
@@ -21,7 +23,7 @@ bool Detector::onsetQualifies(float s) {
     if (last > 0.0f && a > kRetriggerLoudness * last) return true;
 
     // Hold-off: nothing new within 25 ms of the end of a stroke.
-    const float t = static_cast<float>(toDouble(static_cast<float>(samplesSinceNote)) / samplesPerMs);
+    const float t = static_cast<float>(toDouble(static_cast<float>(sinceNote)) / samplesPerMs);
     if (t < kHoldOffMs) return false;
 
     const float floorLevel = thresh * inputGain;

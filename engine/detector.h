@@ -89,11 +89,38 @@ public:
     void trackSlopeAndValleys(float s, float level);
     bool isZeroCrossing(float s) const;
     void handleZeroCrossing();
+    // The crossing's record in the histories and the noise learning; true when
+    // the histories were settled in digital silence and stay as they were.
+    bool recordHalfCycle();
+    float growthOfPeaks() const;
+    // Its parts, inline for the callers at every crossing (engine/lobe_record.h).
+    template <bool MaybeInStroke>
+    bool recordLobe(int32_t n, float peak);
+    int32_t valleyLobeStart(int32_t n, float peak) const;
+    int32_t valleyLobeEnd(int32_t n, float peak, int32_t start) const;
     int32_t lobeStart(int32_t n, float peak);
     int32_t lobeEnd(int32_t n, float peak, int32_t start);
     void updateHalfCyclePeak(float level);
     void detectOnset(float s, float level);
     void endStroke();
+    // The time of the half-cycle's peak, in ms since the last stroke.
+    float peakTimeAt(int32_t count) const { return static_cast<float>(static_cast<double>(count) / samplesPerMs); }
+
+    // ---- the quiet run of the sample loop (engine/quiet_run.cpp) -------------
+    // Samples outside strokes that decide nothing run here, with the hot state
+    // in locals; returns the first sample it leaves to the full steps.
+    int32_t runQuiet(const float* channel, float* out0, float* out1, int32_t i, int32_t n);
+    // The values the quiet run leaves to be worked out when they are read.
+    void settlePeakTime() {
+        if (!peakTimePending) return;
+        peakTime = peakTimeAt(peakTimeCount);
+        peakTimePending = false;
+    }
+    void settleGrowth() {
+        if (!growthPending) return;
+        peakGrowth = growthOfPeaks();
+        growthPending = false;
+    }
 
     // ---- stroke scanning (engine/stroke_scanner.cpp) -------------------------
     void scanStroke(float s, float level, bool zeroCrossing);
@@ -106,6 +133,8 @@ public:
 
     // ---- note decision (decision/) -------------------------------------------
     bool onsetQualifies(float s);
+    // The same test as if samplesSinceNote were `sinceNote`; it changes nothing.
+    bool onsetQualifiesAt(float s, int32_t sinceNote) const;
     bool checkSideStick(int32_t length);
     void decideNote(float level, int32_t length, bool sideStick);
 
@@ -181,6 +210,12 @@ public:
     float valleyLevel[5] = {};
     float peakTime = 0.0f;
     float peakGrowth = 0.0f;
+    // The quiet run keeps the peak's time as its count (samplesSinceStroke at
+    // the peak) and the growth as due from the peak history: both are only
+    // read at later decisions, and worked out from these when they are.
+    bool peakTimePending = false;
+    int32_t peakTimeCount = 0;
+    bool growthPending = false;
     Relaxed<bool> armed{false};
     // Consecutive zero crossings of digital silence outside strokes; after 20 of
     // them the histories hold nothing but silence (engine/peak_tracking.cpp).
@@ -219,7 +254,13 @@ private:
     void setVelocityPartner(int32_t index, int32_t velocity, ParameterEffects& effects);
     void startAutoInput(float value, ParameterEffects& effects);
 
+    // The full steps of one sample, and what follows it in the loop.
+    void fullSample(const float* channel, float* out0, float* out1, int32_t i);
+
     DetectorEvents out;
+    // The clip test's level for the gain whose bits are kept beside it.
+    uint32_t clipGainBits = 0;
+    float clipFrom = 0.0f;
     int32_t heldEventsDueFrame = INT32_MAX;
     Receiver receiver = nullptr;
     void* receiverContext = nullptr;

@@ -64,6 +64,7 @@ public:
     // counted (a plain field, so the sample loop keeps its values in registers)
     // and takes its place in the buffer before the next entry.
     void pushMeterFall() { ++meterFalls; }
+    void pushMeterFalls(int32_t n) { meterFalls += n; }
     void settle() {
         if (meterFalls == 0) return;
         if (used < kCapacity) entries[used++] = {DetectorEvent::Kind::MeterFall, kGuiVU, 0.0f, meterFalls, 0};
