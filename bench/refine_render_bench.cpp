@@ -14,7 +14,7 @@
 #include "tools/render/options.h"
 #include "tools/render/render_job.h"
 #include "tools/render/refine/refine.h"
-#include "tools/render/system.h"
+#include "tools/host/plugin_module.h"
 
 namespace {
 
@@ -92,7 +92,7 @@ BENCHMARK(BM_StreamingRefine)->Arg(30)->ArgName("lookahead_ms")->Unit(benchmark:
 // writing files: plug-in, capture, note stages (refinement on, or off).
 void BM_WholeRender(benchmark::State& state) {
     std::string error;
-    auto module = render::PluginModule::load(TAMBORIX_PLUGIN_PATH, error);
+    auto module = host::PluginModule::load(TAMBORIX_PLUGIN_PATH, error);
     if (!module) {
         state.SkipWithError(error.c_str());
         return;

@@ -8,8 +8,8 @@ TEST(Lifecycle, HostAnsweringVersionZeroGetsNoEffect) {
     FakeHost host;
     host.versionAnswer = 0;
     EXPECT_EQ(VSTPluginMain(host.callback()), nullptr);
-    ASSERT_FALSE(host.calls.empty());
-    EXPECT_EQ(host.calls[0].opcode, audioMasterVersion);
+    ASSERT_FALSE(host.calls().empty());
+    EXPECT_EQ(host.calls()[0].opcode, audioMasterVersion);
 }
 
 TEST(Lifecycle, EntryCreatesAnEffectWithTheConfiguration) {

@@ -63,7 +63,7 @@ TEST_F(Params, IndexOutsideTheTableIsIgnored) {
     fx->setParameter(-1, 1.0f);
     EXPECT_EQ(fx->getParameter(31), 0.0f);
     EXPECT_EQ(fx->getParameter(-1), 0.0f);
-    EXPECT_TRUE(host.calls.empty());
+    EXPECT_TRUE(host.calls().empty());
 }
 
 TEST_F(Params, EveryStoredChangeLandsInTheCurrentProgram) {
@@ -75,7 +75,7 @@ TEST_F(Params, EveryStoredChangeLandsInTheCurrentProgram) {
     EXPECT_EQ(fx->programsArray()[3].value[pfThresh], 0.03f);
     EXPECT_EQ(fx->programsArray()[0].value[pfHitCurve], 0.5f);
     fx->setParameter(kDebug, 1.0f);  // not part of programs
-    EXPECT_TRUE(host.calls.empty());
+    EXPECT_TRUE(host.calls().empty());
 }
 
 TEST_F(Params, HitPartnersMoveAndTheHostHearsIt) {

@@ -2,6 +2,9 @@
 // its exported entry and the dispatcher.
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
+
 #include <algorithm>
 
 #include <cstdio>
@@ -10,13 +13,13 @@
 #include <vector>
 
 #include "platform/vst2/aeffect.h"
-#include "support/plugin_library.h"
+#include "tools/host/plugin_module.h"
 
 namespace {
 
 std::vector<VstInt32> seenOpcodes;
 
-VstIntPtr VSTCALLBACK host(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, void*, float) {
+VstIntPtr VSTCALLBACK quietHost(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, void*, float) {
     seenOpcodes.push_back(opcode);
     if (opcode == audioMasterVersion) return 2400;
     if (opcode == audioMasterGetSampleRate) return 48000;
@@ -26,11 +29,12 @@ VstIntPtr VSTCALLBACK host(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, void*
 using Entry = AEffect* (*)(audioMasterCallback);
 
 struct PluginFile : ::testing::Test {
-    PluginLibrary lib{TAMBORIX_PLUGIN_PATH};
+    std::string loadError;
+    std::unique_ptr<host::PluginModule> lib = host::PluginModule::load(TAMBORIX_PLUGIN_PATH, loadError);
     AEffect* fx = nullptr;
     void SetUp() override {
-        ASSERT_TRUE(lib.isOpen()) << lib.error();
-        fx = lib.createEffect(host);
+        ASSERT_NE(lib, nullptr) << loadError;
+        fx = lib->createEffect(quietHost);
         ASSERT_NE(fx, nullptr);
         fx->dispatcher(fx, effOpen, 0, 0, nullptr, 0.0f);
     }
@@ -47,8 +51,8 @@ struct PluginFile : ::testing::Test {
 }  // namespace
 
 TEST_F(PluginFile, ExportsBothEntryNamesAtOneAddress) {
-    void* a = lib.symbol("VSTPluginMain");
-    void* b = lib.symbol("main");
+    void* a = lib->symbol("VSTPluginMain");
+    void* b = lib->symbol("main");
     ASSERT_NE(a, nullptr);
     ASSERT_NE(b, nullptr);
 #if defined(_WIN32)
@@ -56,7 +60,7 @@ TEST_F(PluginFile, ExportsBothEntryNamesAtOneAddress) {
     EXPECT_EQ(a, b);
 #endif
     // On Linux `main` is a separate thunk; both must create a working effect.
-    AEffect* other = reinterpret_cast<Entry>(b)(host);
+    AEffect* other = reinterpret_cast<Entry>(b)(quietHost);
     ASSERT_NE(other, nullptr);
     EXPECT_EQ(other->uniqueID, 0x4B425257);
     other->dispatcher(other, effClose, 0, 0, nullptr, 0.0f);

@@ -11,7 +11,7 @@
 
 namespace {
 
-unsigned char status(const HostEvent& e) { return static_cast<unsigned char>(e.event.midiData[0]) & 0xF0; }
+unsigned char status(const HostEvent& e) { return static_cast<unsigned char>(e.midi.midiData[0]) & 0xF0; }
 
 // A signal whose meter rises at each of `positions` (impulses of growing size,
 // all below the Auto Input gain's reach); the editor plays a note each time.
@@ -53,15 +53,15 @@ TEST(HeldEvents, EveryEventInsideItsBlockAndNoteOffsFiftyMsLater) {
 
         std::map<int, int64_t> onTime;
         int offs = 0;
-        for (const auto& e : host.events) {
-            EXPECT_GE(e.event.deltaFrames, 0);
-            EXPECT_LT(e.event.deltaFrames, e.blockFrames) << "block size " << sizes[0];
-            const int note = e.event.midiData[1];
+        for (const auto& e : host.events()) {
+            EXPECT_GE(e.midi.deltaFrames, 0);
+            EXPECT_LT(e.midi.deltaFrames, e.blockFrames) << "block size " << sizes[0];
+            const int note = e.midi.midiData[1];
             if (status(e) == 0x90) {
-                onTime[note] = e.time;
+                onTime[note] = e.sample;
             } else {
                 ASSERT_TRUE(onTime.count(note));
-                EXPECT_EQ(e.time - onTime[note], 2205) << "note " << note << " block size " << sizes[0];
+                EXPECT_EQ(e.sample - onTime[note], 2205) << "note " << note << " block size " << sizes[0];
                 ++offs;
             }
         }
@@ -69,8 +69,8 @@ TEST(HeldEvents, EveryEventInsideItsBlockAndNoteOffsFiftyMsLater) {
         EXPECT_EQ(offs, notes) << "block size " << sizes[0];
         // Each note-on sits where its sample was.
         std::vector<int64_t> ons;
-        for (const auto& e : host.events)
-            if (status(e) == 0x90) ons.push_back(e.time);
+        for (const auto& e : host.events())
+            if (status(e) == 0x90) ons.push_back(e.sample);
         EXPECT_EQ(ons, std::vector<int64_t>(positions.begin(), positions.end()));
     }
 }
@@ -83,18 +83,18 @@ TEST(HeldEvents, HandedOverInTheBlockThatContainsTheirTime) {
     fx->detector.blockPos = 1000;
     fx->detector.queueNote(38, 90);
     fx->sendQueuedEvents();
-    EXPECT_EQ(host.sendCalls, 0);
+    EXPECT_EQ(host.sendCalls(), 0);
 
     host.process(*fx, nullptr, nullptr, 2000);  // holds 1000 + 2205: not yet
-    ASSERT_EQ(host.events.size(), 1u);
-    EXPECT_EQ(host.events[0].event.deltaFrames, 0);
-    EXPECT_EQ(host.events[0].time, 1000);
+    ASSERT_EQ(host.events().size(), 1u);
+    EXPECT_EQ(host.events()[0].midi.deltaFrames, 0);
+    EXPECT_EQ(host.events()[0].sample, 1000);
     host.process(*fx, nullptr, nullptr, 100);
     host.process(*fx, nullptr, nullptr, 4096);
-    ASSERT_EQ(host.events.size(), 2u);
-    EXPECT_EQ(host.events[1].blockStart, 3100);
-    EXPECT_EQ(host.events[1].event.deltaFrames, 1000 + 2205 - 3100);
-    EXPECT_EQ(host.events[1].sendCall, 2);
+    ASSERT_EQ(host.events().size(), 2u);
+    EXPECT_EQ(host.events()[1].blockStart, 3100);
+    EXPECT_EQ(host.events()[1].midi.deltaFrames, 1000 + 2205 - 3100);
+    EXPECT_EQ(host.events()[1].sendCall, 2);
 }
 
 TEST(HeldEvents, DueEventsGoOutInTheCallOfTheirOwnTime) {
@@ -110,12 +110,12 @@ TEST(HeldEvents, DueEventsGoOutInTheCallOfTheirOwnTime) {
     fx->processEvents(&list);
     host.clear();
     host.process(*fx, signal.data() + 2048, nullptr, 2048);
-    ASSERT_EQ(host.sendCalls, 2);
-    ASSERT_EQ(host.events.size(), 2u);
-    EXPECT_EQ(host.events[0].event.deltaFrames, 5);
-    EXPECT_EQ(host.events[0].sendCall, 1);
-    EXPECT_EQ(host.events[1].event.deltaFrames, 2305 - 2048);
-    EXPECT_EQ(host.events[1].sendCall, 2);
+    ASSERT_EQ(host.sendCalls(), 2);
+    ASSERT_EQ(host.events().size(), 2u);
+    EXPECT_EQ(host.events()[0].midi.deltaFrames, 5);
+    EXPECT_EQ(host.events()[0].sendCall, 1);
+    EXPECT_EQ(host.events()[1].midi.deltaFrames, 2305 - 2048);
+    EXPECT_EQ(host.events()[1].sendCall, 2);
 }
 
 TEST(HeldEvents, SuspendSendsThemAtTheNextBlock) {
@@ -127,10 +127,10 @@ TEST(HeldEvents, SuspendSendsThemAtTheNextBlock) {
     fx->dispatcher(effMainsChanged, 0, 1, nullptr, 0.0f);
     host.clear();
     host.process(*fx, nullptr, nullptr, 64);
-    ASSERT_EQ(host.events.size(), 1u);
-    EXPECT_EQ(static_cast<unsigned char>(host.events[0].event.midiData[0]), 0x80);
-    EXPECT_EQ(host.events[0].event.deltaFrames, 0);
-    EXPECT_EQ(host.events[0].sendCall, 1);
+    ASSERT_EQ(host.events().size(), 1u);
+    EXPECT_EQ(static_cast<unsigned char>(host.events()[0].midi.midiData[0]), 0x80);
+    EXPECT_EQ(host.events()[0].midi.deltaFrames, 0);
+    EXPECT_EQ(host.events()[0].sendCall, 1);
 }
 
 TEST(HeldEvents, ResetReleasesThoseHeldBeforeItOnly) {
@@ -150,14 +150,14 @@ TEST(HeldEvents, ResetReleasesThoseHeldBeforeItOnly) {
     host.process(*fx, signal.data() + 256, nullptr, 256);
     host.process(*fx, signal.data() + 512, nullptr, 256);
     std::vector<std::pair<int, int64_t>> offs;
-    for (const auto& e : host.events)
-        if (status(e) == 0x80) offs.emplace_back(e.event.midiData[1], e.time);
+    for (const auto& e : host.events())
+        if (status(e) == 0x80) offs.emplace_back(e.midi.midiData[1], e.sample);
     ASSERT_GE(offs.size(), 1u);
     EXPECT_EQ(offs[0], (std::pair<int, int64_t>{38, 512}));  // first sample of the block after the reset
     host.process(*fx, signal.data() + 768, nullptr, 4096);
     offs.clear();
-    for (const auto& e : host.events)
-        if (status(e) == 0x80) offs.emplace_back(e.event.midiData[1], e.time);
+    for (const auto& e : host.events())
+        if (status(e) == 0x80) offs.emplace_back(e.midi.midiData[1], e.sample);
     ASSERT_EQ(offs.size(), 2u);
     EXPECT_EQ(offs[1], (std::pair<int, int64_t>{40, 300 + 2205}));
 }
@@ -177,7 +177,7 @@ TEST(HeldEvents, ResetInsideABlockKeepsEventTimesFromTheBlockStart) {
     ASSERT_EQ(rises, 2);
     auto ons = host.notesOn();
     ASSERT_EQ(ons.size(), 1u);
-    EXPECT_EQ(ons[0].event.deltaFrames, 20);
+    EXPECT_EQ(ons[0].midi.deltaFrames, 20);
 }
 
 TEST(HeldEvents, FullStoreSendsEarlyInsteadOfLosing) {
@@ -192,8 +192,8 @@ TEST(HeldEvents, FullStoreSendsEarlyInsteadOfLosing) {
     }
     host.process(*fx, nullptr, nullptr, 8192);
     int ons = 0, offs = 0;
-    for (const auto& e : host.events) {
-        EXPECT_LT(e.event.deltaFrames, e.blockFrames);
+    for (const auto& e : host.events()) {
+        EXPECT_LT(e.midi.deltaFrames, e.blockFrames);
         (status(e) == 0x90 ? ons : offs) += 1;
     }
     EXPECT_EQ(ons, queued);

@@ -130,15 +130,15 @@ TEST(MidiQueue, EachSampleWithEventsIsOneHostCallAndEmptiesTheQueue) {
     fx->detector.queueDiagnostic(10, 40, 0);
     host.process(*fx, nullptr, nullptr, 64);
     EXPECT_EQ(fx->detector.eventCount, 0);
-    ASSERT_EQ(host.sendCalls, 1);
-    ASSERT_EQ(host.events.size(), 2u);  // both note-ons; the note-offs lie past the block
-    EXPECT_EQ(host.events[0].event.midiData[1], 38);
-    EXPECT_EQ(host.events[1].event.midiData[1], 10);
+    ASSERT_EQ(host.sendCalls(), 1);
+    ASSERT_EQ(host.events().size(), 2u);  // both note-ons; the note-offs lie past the block
+    EXPECT_EQ(host.events()[0].midi.midiData[1], 38);
+    EXPECT_EQ(host.events()[1].midi.midiData[1], 10);
 
     // Quiet samples call nothing.
     host.clear();
     host.process(*fx, nullptr, nullptr, 64);
-    EXPECT_EQ(host.sendCalls, 0);
+    EXPECT_EQ(host.sendCalls(), 0);
 }
 
 TEST(MidiQueue, WithoutHostCallbackTheQueueIsEmptiedAnyway) {
@@ -157,7 +157,7 @@ TEST(MidiQueue, EmptyBlockKeepsTheQueue) {
     fx->detector.queueNote(38, 90);
     host.process(*fx, nullptr, nullptr, 0);
     EXPECT_EQ(fx->detector.eventCount, 2);
-    EXPECT_EQ(host.sendCalls, 0);
+    EXPECT_EQ(host.sendCalls(), 0);
     host.process(*fx, nullptr, nullptr, 16);
-    EXPECT_EQ(host.sendCalls, 1);
+    EXPECT_EQ(host.sendCalls(), 1);
 }

@@ -42,14 +42,14 @@ TEST(MidiThru, PassedEventsComeBackWithTheirOwnTimesEachInTheCallOfItsTime) {
     EventList in({midi(0x90, 60, 100, 0), midi(0xB0, 7, 90, 17), midi(0x80, 60, 0, 63)});
     EXPECT_EQ(fx->dispatcher(effProcessEvents, 0, 0, in.list, 0.0f), 1);
     EXPECT_EQ(fx->detector.eventCount, 3);
-    EXPECT_EQ(host.sendCalls, 0);
+    EXPECT_EQ(host.sendCalls(), 0);
     host.process(*fx, nullptr, nullptr, 64);
-    ASSERT_EQ(host.sendCalls, 3);
-    ASSERT_EQ(host.events.size(), 3u);
+    ASSERT_EQ(host.sendCalls(), 3);
+    ASSERT_EQ(host.events().size(), 3u);
     const int expectedDelta[] = {0, 17, 63};
     for (size_t i = 0; i < 3; ++i) {
-        const VstMidiEvent& got = host.events[i].event;
-        EXPECT_EQ(host.events[i].sendCall, static_cast<int>(i) + 1);
+        const VstMidiEvent& got = host.events()[i].midi;
+        EXPECT_EQ(host.events()[i].sendCall, static_cast<int>(i) + 1);
         EXPECT_EQ(got.deltaFrames, expectedDelta[i]);
         EXPECT_EQ(got.reserved1, 99);
         EXPECT_EQ(got.midiData[1], in.events[i].midiData[1]);

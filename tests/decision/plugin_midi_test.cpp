@@ -2,6 +2,9 @@
 // and the effect record, with a host that checks what it is handed and when.
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
+
 #include <algorithm>
 #include <map>
 #include <tuple>
@@ -9,7 +12,7 @@
 
 #include "platform/vst2/aeffect.h"
 #include "support/drum_signals.h"
-#include "support/plugin_library.h"
+#include "tools/host/plugin_module.h"
 
 namespace {
 
@@ -60,14 +63,15 @@ VstMidiEvent midi(unsigned char status, int data1, int data2, int delta) {
 
 class PluginMidi : public ::testing::Test {
 protected:
-    PluginLibrary lib{TAMBORIX_PLUGIN_PATH};
+    std::string loadError;
+    std::unique_ptr<host::PluginModule> lib = host::PluginModule::load(TAMBORIX_PLUGIN_PATH, loadError);
 
     void SetUp() override {
         rawHost = RawHost{};
-        ASSERT_TRUE(lib.isOpen()) << lib.error();
+        ASSERT_NE(lib, nullptr) << loadError;
     }
     AEffect* open() {
-        AEffect* fx = lib.createEffect(hostCallback);
+        AEffect* fx = lib->createEffect(hostCallback);
         if (!fx) return nullptr;
         fx->dispatcher(fx, effOpen, 0, 0, nullptr, 0.0f);
         fx->dispatcher(fx, effMainsChanged, 0, 1, nullptr, 0.0f);

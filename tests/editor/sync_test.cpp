@@ -263,7 +263,7 @@ TEST_F(EditorSyncTest, DragsAreReportedAsOneGestureEach) {
     drag(editor->ssGroup->curveKnob, -20);
     EXPECT_EQ(host.countCalls(audioMasterBeginEdit), 1u);
     EXPECT_EQ(host.countCalls(audioMasterEndEdit), 1u);
-    EXPECT_EQ(host.calls.front().index, kSsCurve);
+    EXPECT_EQ(host.calls().front().index, kSsCurve);
 }
 
 TEST_F(EditorSyncTest, CtrlClickDefaultsAreReportedLikeAMove) {

@@ -224,8 +224,8 @@ TEST_F(X11EditorTest, AStrokeLightsTheHitPictureAndEightyMillisecondsLaterItIsDa
     appendSilence(stroke, 100);
     host.run(*effect, stroke);
     ASSERT_EQ(host.notesOn().size(), 1u);
-    ASSERT_EQ(host.notesOn()[0].event.midiData[1], 38);  // a head hit
-    const int velocity = host.notesOn()[0].event.midiData[2];
+    ASSERT_EQ(host.notesOn()[0].midi.midiData[1], 38);  // a head hit
+    const int velocity = host.notesOn()[0].midi.midiData[2];
     idle();
     EXPECT_TRUE(editor->hitLit);
     EXPECT_EQ(editor->hitPicture->currentFrame(), static_cast<int>(5.0f * velocity / 127.0f + 0.5f));

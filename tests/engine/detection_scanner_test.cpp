@@ -74,7 +74,7 @@ TEST_F(Scanner, NegativeStrokeDecidesOnceTheSecondLobeOutlastsTheFirst) {
     for (int32_t firstLobe : {110, 111}) {
         host.clear();
         manualSettings();
-        host.samplePos = 0;
+        host.setPosition(0);
         run(afterSilence({{firstLobe, 0.5f}, {200, 0.3f}, {200, 0.2f}, {200, 0.1f}}, -1.0f));
         const auto notes = sentNotes(host);
         const SentNote* hit = find(notes, 38);

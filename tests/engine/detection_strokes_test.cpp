@@ -55,7 +55,7 @@ TEST_F(Strokes, OneNotePerStrokeWithItsKindAndVelocity) {
     }
     // Every note-on has its note-off 50 ms later.
     size_t offs = 0;
-    for (const auto& e : host.events) offs += (static_cast<unsigned char>(e.event.midiData[0]) & 0xF0) == 0x80;
+    for (const auto& e : host.events()) offs += (static_cast<unsigned char>(e.midi.midiData[0]) & 0xF0) == 0x80;
     EXPECT_EQ(offs, notes.size());
 }
 
@@ -113,7 +113,7 @@ TEST_F(Strokes, DiagnosticsOffSendOnlyTheNote) {
     manualSettings(0.01f, false);
     run(afterSilence(ringing({30, 0.5f}, 30, 0.7f, 10), 1.0f));
     ASSERT_EQ(sentNotes(host).size(), 1u);
-    EXPECT_EQ(host.events.size(), 2u);
+    EXPECT_EQ(host.events().size(), 2u);
 }
 
 TEST_F(Strokes, HitsOffStillDecideAndLearn) {

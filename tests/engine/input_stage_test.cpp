@@ -40,7 +40,7 @@ TEST(InputStage, EmptyOrNegativeBlockTouchesNothing) {
         EXPECT_EQ(out1[0], 1.0f);
     }
     EXPECT_EQ(fx->detector.eventCount, 2);
-    EXPECT_EQ(host.sendCalls, 0);
+    EXPECT_EQ(host.sendCalls(), 0);
     EXPECT_TRUE(host.automation().empty());
     fx->detector.eventCount = 0;
 }
@@ -247,11 +247,11 @@ TEST(InputStage, EventOfTheFirstSampleCarriesDeltaOne) {
     fx->detector.samplesSinceStroke = 3519;
     host.clear();
     host.process(*fx, nullptr, nullptr, 4096);
-    ASSERT_EQ(host.events.size(), 2u);
-    EXPECT_EQ(host.events[0].event.deltaFrames, 1);
-    EXPECT_EQ(host.events[0].sendCall, 1);
+    ASSERT_EQ(host.events().size(), 2u);
+    EXPECT_EQ(host.events()[0].midi.deltaFrames, 1);
+    EXPECT_EQ(host.events()[0].sendCall, 1);
     // Inside this long block, but later than what later samples may send: the
     // note-off waits for its own call.
-    EXPECT_EQ(host.events[1].event.deltaFrames, 2206);
-    EXPECT_EQ(host.events[1].sendCall, 2);
+    EXPECT_EQ(host.events()[1].midi.deltaFrames, 2206);
+    EXPECT_EQ(host.events()[1].sendCall, 2);
 }

@@ -92,15 +92,14 @@ void loadThroughThePlugin(const uint8_t* data, size_t size) {
     for (size_t i = 0; i < in0.size(); ++i) in0[i] = i >= 1200 && i < 1300 ? 0.8f * std::sin(0.2f * i) : 0.0f;
     float* inputs[2] = {in0.data(), in1.data()};
     float* outputs[2] = {out0.data(), out1.data()};
-    fuzz::host().blockFrames = 2048;
-    e->processReplacing(e, inputs, outputs, 2048);
+    fuzz::host().process(e, inputs, outputs, 2048);
     if (fx->getParameter(kDefaultsApplied) != 1.0f) fuzz::fail("startup check did not run");
     fx->loadDefaults();  // once more, on the current program
     fuzz::checkEffectState(*fx);
     // What was loaded saves and loads again without harm.
     fx->saveDefaults();
     fx->loadDefaults();
-    e->processReplacing(e, inputs, outputs, 2048);
+    fuzz::host().process(e, inputs, outputs, 2048);
     fuzz::checkEffectState(*fx);
     e->dispatcher(e, effClose, 0, 0, nullptr, 0.0f);
     (void)fx.release();

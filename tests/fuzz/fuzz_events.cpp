@@ -26,8 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (in.ConsumeBool()) {
             const VstInt32 frames = in.ConsumeIntegralInRange<VstInt32>(0, 256);
             fuzz::fillBlock(in, in0.data(), frames);
-            fuzz::host().blockFrames = frames;
-            e->processReplacing(e, inputs, outputs, frames);
+            fuzz::host().process(e, inputs, outputs, frames);
         }
         fuzz::checkEffectState(*fx);
     }

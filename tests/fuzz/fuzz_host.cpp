@@ -24,8 +24,8 @@ void checkEvents(const VstEvents* list) {
         const VstEvent* e = entries[i];
         if (!e) fail("null event in list", i);
         if (e->type != kVstMidiType) fail("non-MIDI event handed over", e->type);
-        if (e->deltaFrames < 0 || e->deltaFrames >= host().blockFrames)
-            fail("event outside the block", e->deltaFrames, host().blockFrames);
+        if (e->deltaFrames < 0 || e->deltaFrames >= host().blockFrames())
+            fail("event outside the block", e->deltaFrames, host().blockFrames());
         VstMidiEvent m;
         std::memcpy(&m, e, sizeof m);
         if (m.reserved1 == 99) continue;  // MIDI thru: the host's own bytes, passed on
@@ -40,27 +40,31 @@ void checkEvents(const VstEvents* list) {
     host().eventsSeen += list->numEvents;
 }
 
-VstIntPtr VSTCALLBACK callback(AEffect*, VstInt32 opcode, VstInt32 index, VstIntPtr, void* ptr, float) {
-    switch (opcode) {
-        case audioMasterVersion: return 2400;
-        case audioMasterGetSampleRate: return host().sampleRateAnswer;
-        case audioMasterGetBlockSize: return host().blockSizeAnswer;
-        case audioMasterAutomate:
-            if (!isValidParameter(index)) fail("automation of an unknown index", index);
-            return 0;
-        case audioMasterProcessEvents: checkEvents(static_cast<const VstEvents*>(ptr)); return 1;
-        default: return 0;
-    }
+::host::HostSettings quietSettings() {
+    ::host::HostSettings s;
+    s.record = false;
+    return s;
 }
 
 }  // namespace
+
+Host::Host() : ::host::Host(quietSettings()) {}
+
+void Host::eventsHandedOver(const VstEvents* list) { checkEvents(list); }
+
+void Host::automated(VstInt32 index, float) {
+    if (!isValidParameter(index)) fail("automation of an unknown index", index);
+}
 
 Host& host() {
     static Host h;
     return h;
 }
 
-audioMasterCallback hostCallback() { return callback; }
+audioMasterCallback hostCallback() {
+    host();  // made on first use, on the fuzzing thread
+    return ::host::Host::callback();
+}
 
 const std::filesystem::path& privateDataFolder() {
     static const std::filesystem::path folder = [] {

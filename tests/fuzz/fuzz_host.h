@@ -1,6 +1,6 @@
-// The host the fuzz targets play: it answers the plug-in's callbacks and checks
-// everything the plug-in hands back. A broken promise stops the run at once
-// (libFuzzer keeps the input that did it).
+// The host the fuzz targets play: the host library's Host, answering the
+// plug-in's callbacks, that checks everything the plug-in hands back. A broken
+// promise stops the run at once (libFuzzer keeps the input that did it).
 #pragma once
 
 #include <fuzzer/FuzzedDataProvider.h>
@@ -10,17 +10,24 @@
 #include <vector>
 
 #include "core/again.h"
+#include "tools/host/host.h"
 
 namespace fuzz {
 
-struct Host {
-    VstIntPtr sampleRateAnswer = 44100;
-    VstIntPtr blockSizeAnswer = 512;
+// Records nothing (a run makes millions of effects); every event lies in the
+// block being processed (Host::process: the targets stream blocks through it).
+class Host : public ::host::Host {
+public:
+    Host();
     long eventsSeen = 0;
-    // Length of the block being processed: every event handed over lies in it.
-    VstInt32 blockFrames = 0;
+
+protected:
+    void eventsHandedOver(const VstEvents* list) override;
+    void automated(VstInt32 index, float value) override;
 };
 
+// The one host of the process; effects made with hostCallback() are answered
+// by it (it is the newest host on the fuzzing thread).
 Host& host();
 
 // A data folder of this process's own, in place of the machine's, so that the

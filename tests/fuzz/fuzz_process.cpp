@@ -53,8 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 const bool swap = in.ConsumeIntegralInRange<int>(0, 7) == 0;
                 fuzz::fillBlock(in, (swap ? in1 : in0).data(), frames > 0 ? frames : 0);
                 if (swap) fx->setParameter(kSwap, 1.0f);
-                fuzz::host().blockFrames = frames;
-                e->processReplacing(e, inputs, outputs, frames);
+                fuzz::host().process(e, inputs, outputs, frames);
                 if (swap) fx->setParameter(kSwap, 0.0f);
                 for (VstInt32 i = 0; i < frames; ++i)
                     if (out0[i] != 0.0f || out1[i] != 0.0f) fuzz::fail("audio output not silent", i);

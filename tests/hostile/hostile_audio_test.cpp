@@ -19,16 +19,16 @@ namespace {
 // What a host saw, in a form two runs can be compared by.
 std::vector<std::string> transcript(const FakeHost& host) {
     std::vector<std::string> out;
-    for (const HostCall& c : host.calls) {
+    for (const HostCall& c : host.calls()) {
         if (c.opcode == audioMasterProcessEvents) continue;  // the events follow below, by content
         char line[96];
         std::snprintf(line, sizeof line, "call %d %d %ld %a", c.opcode, c.index, static_cast<long>(c.value), c.opt);
         out.emplace_back(line);
     }
-    for (const HostEvent& h : host.events) {
-        const VstMidiEvent& e = h.event;
+    for (const HostEvent& h : host.events()) {
+        const VstMidiEvent& e = h.midi;
         char line[96];
-        std::snprintf(line, sizeof line, "event %lld %02x %d %d %d", static_cast<long long>(h.time),
+        std::snprintf(line, sizeof line, "event %lld %02x %d %d %d", static_cast<long long>(h.sample),
                       static_cast<unsigned char>(e.midiData[0]), e.midiData[1], e.midiData[2], e.noteOffVelocity);
         out.emplace_back(line);
     }
@@ -209,7 +209,7 @@ TEST(HostileAudio, StrokeFarBeyondFullScaleDecaysAway) {
             host.run(*fx, drumTake(1, peak, 44100.0, 600.0, 300.0), 512);
             const auto loud = host.notesOn();
             ASSERT_FALSE(loud.empty()) << peak;
-            EXPECT_EQ(loud.front().event.midiData[2], 127) << peak;
+            EXPECT_EQ(loud.front().midi.midiData[2], 127) << peak;
             expectEngineFinite(*fx);
             host.run(*fx, silence(44100 * 5), 512);  // the modelled decay of the loud stroke
             const size_t before = host.notesOn().size();

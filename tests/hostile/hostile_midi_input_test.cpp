@@ -56,7 +56,7 @@ std::unique_ptr<AGain> effectFor(FakeHost& host) {
 
 size_t thruEventsSeen(const FakeHost& host) {
     size_t n = 0;
-    for (const HostEvent& e : host.events) n += e.event.reserved1 == 99;
+    for (const HostEvent& e : host.events()) n += e.midi.reserved1 == 99;
     return n;
 }
 
@@ -99,10 +99,10 @@ TEST(HostileMidiInput, MoreEventsThanTheQueueHolds) {
     EXPECT_EQ(fx->detector.eventCount, kMaxQueuedEvents);
     host.run(*fx, silence(512), 512);
     EXPECT_EQ(thruEventsSeen(host), static_cast<size_t>(kMaxQueuedEvents));
-    for (const HostEvent& h : host.events) {
-        EXPECT_EQ(h.event.type, kVstMidiType);
-        EXPECT_GE(h.event.deltaFrames, 0);
-        EXPECT_LT(h.event.deltaFrames, 512);
+    for (const HostEvent& h : host.events()) {
+        EXPECT_EQ(h.midi.type, kVstMidiType);
+        EXPECT_GE(h.midi.deltaFrames, 0);
+        EXPECT_LT(h.midi.deltaFrames, 512);
     }
 }
 
@@ -118,9 +118,9 @@ TEST(HostileMidiInput, DeltaTimesOutsideTheBlock) {
     AEffect* e = fx->getAeffect();
     e->dispatcher(e, effProcessEvents, 0, 0, list.build(6), 0.0f);
     for (int block = 0; block < 8; ++block) host.run(*fx, silence(256), 256);
-    for (const HostEvent& h : host.events) {
-        EXPECT_GE(h.event.deltaFrames, 0);
-        EXPECT_LT(h.event.deltaFrames, h.blockFrames);
+    for (const HostEvent& h : host.events()) {
+        EXPECT_GE(h.midi.deltaFrames, 0);
+        EXPECT_LT(h.midi.deltaFrames, h.blockFrames);
     }
     EXPECT_GE(thruEventsSeen(host), 3u);  // the ones inside the first blocks at least
 }
@@ -139,6 +139,6 @@ TEST(HostileMidiInput, OddNoteBytesPassThroughUnchanged) {
     e->dispatcher(e, effProcessEvents, 0, 0, list.build(2), 0.0f);
     host.run(*fx, hostile::drumTake(2, 0.5f), 512);
     ASSERT_EQ(thruEventsSeen(host), 2u);
-    EXPECT_EQ(static_cast<unsigned char>(host.events[0].event.midiData[1]), 200);
+    EXPECT_EQ(static_cast<unsigned char>(host.events()[0].midi.midiData[1]), 200);
     hostile::expectValidMidi(host);
 }

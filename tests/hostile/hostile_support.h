@@ -55,8 +55,8 @@ inline std::vector<float> drumTake(int strokes, float peak, double rate = 44100.
 // Every event the plug-in made itself (MIDI thru copies carry reserved1 99)
 // is a channel-1 note-on or note-off with note 0..127 and velocity 1..127.
 inline void expectValidMidi(const FakeHost& host) {
-    for (const HostEvent& h : host.events) {
-        const VstMidiEvent& e = h.event;
+    for (const HostEvent& h : host.events()) {
+        const VstMidiEvent& e = h.midi;
         EXPECT_EQ(e.type, kVstMidiType);
         if (e.reserved1 == 99) continue;
         const auto status = static_cast<unsigned char>(e.midiData[0]);

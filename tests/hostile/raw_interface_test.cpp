@@ -4,13 +4,16 @@
 // entries, process calls on a suspended effect.
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
+
 #include <cfloat>
 #include <cmath>
 #include <cstring>
 #include <vector>
 
 #include "platform/vst2/aeffect.h"
-#include "support/plugin_library.h"
+#include "tools/host/plugin_module.h"
 
 namespace {
 
@@ -21,11 +24,12 @@ VstIntPtr VSTCALLBACK probingHost(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr
 }
 
 struct RawPlugin : ::testing::Test {
-    PluginLibrary lib{TAMBORIX_PLUGIN_PATH};
+    std::string loadError;
+    std::unique_ptr<host::PluginModule> lib = host::PluginModule::load(TAMBORIX_PLUGIN_PATH, loadError);
     AEffect* fx = nullptr;
     void SetUp() override {
-        ASSERT_TRUE(lib.isOpen()) << lib.error();
-        fx = lib.createEffect(probingHost);
+        ASSERT_NE(lib, nullptr) << loadError;
+        fx = lib->createEffect(probingHost);
         ASSERT_NE(fx, nullptr);
         ASSERT_EQ(fx->magic, kEffectMagic);
         fx->setParameter(fx, 20, 1.0f);  // the defaults marker: no file is read

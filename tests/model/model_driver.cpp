@@ -1,7 +1,8 @@
 // A minimal host for the reference-model comparison: loads the built plug-in
-// file through its exported entry point, runs one take through it in blocks
-// and prints every automation call and every MIDI event it is handed, so that
-// tools/model/compare.py can hold the streams against the Python model.
+// file through its exported entry point (with the host library), runs one take
+// through it in blocks and prints every automation call and every MIDI event it
+// is handed, so that tools/model/compare.py can hold the streams against the
+// Python model.
 //
 // Take file (text, one item a line):
 //   rate <Hz>
@@ -19,8 +20,6 @@
 //   H <next block start> <index> <value as %a>  automation outside it
 //   M <absolute sample> <4 MIDI bytes> <noteOffVelocity> <reserved1>   (bytes in hex)
 //   BAD <text>                                   an event outside the block it came in
-#include <dlfcn.h>
-
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
@@ -30,6 +29,8 @@
 #include <vector>
 
 #include "platform/vst2/aeffect.h"
+#include "tools/host/host.h"
+#include "tools/host/plugin_module.h"
 
 namespace {
 
@@ -49,54 +50,47 @@ struct Take {
     int resetOnCount = 0;
 };
 
-// What the host knows while the plug-in calls back.
-struct HostState {
+// The host side: every automation call and every event list is printed the
+// moment the plug-in makes it, so the lines keep the plug-in's own order.
+class PrintingHost : public host::Host {
+public:
+    PrintingHost(const host::HostSettings& settings, const Take& take)
+        : host::Host(settings), resetOnIndex(take.resetOnIndex), resetOnCount(take.resetOnCount) {}
     AEffect* effect = nullptr;
-    int resetOnIndex = -1;
-    int resetOnCount = 0;
-    bool inProcess = false;
-    int64_t blockStart = 0;
-    int32_t blockFrames = 0;
-    double rate = 44100;
-};
 
-HostState host;
+protected:
+    // Outside processReplacing a call belongs to the next block.
+    int64_t callTime() const { return inProcess() ? blockStart() : position(); }
 
-VstIntPtr VSTCALLBACK hostCallback(AEffect*, VstInt32 opcode, VstInt32 index, VstIntPtr, void* ptr, float opt) {
-    switch (opcode) {
-        case audioMasterVersion: return 2400;
-        case audioMasterGetSampleRate: return static_cast<VstIntPtr>(host.rate);
-        case audioMasterGetBlockSize: return 512;
-        case audioMasterAutomate:
-            std::printf("%c %" PRId64 " %d %a\n", host.inProcess ? 'A' : 'H', host.blockStart, index,
-                        static_cast<double>(opt));
-            if (host.inProcess && index == host.resetOnIndex && --host.resetOnCount == 0)
-                host.effect->setParameter(host.effect, 22, 1.0f);
-            return 0;
-        case audioMasterProcessEvents: {
-            auto* list = static_cast<VstEvents*>(ptr);
-            if (!list) return 0;
-            VstEvent* const* events = list->events;
-            for (VstInt32 i = 0; i < list->numEvents; ++i) {
-                const VstEvent* e = events[i];
-                if (!e || e->type != kVstMidiType) {
-                    std::printf("BAD non-MIDI event\n");
-                    continue;
-                }
-                const auto* m = reinterpret_cast<const VstMidiEvent*>(e);
-                if (!host.inProcess || m->deltaFrames < 0 || m->deltaFrames >= host.blockFrames)
-                    std::printf("BAD event at %d in block %" PRId64 "+%d%s\n", m->deltaFrames, host.blockStart,
-                                host.blockFrames, host.inProcess ? "" : " outside processing");
-                auto byte = [](char c) { return static_cast<unsigned>(static_cast<unsigned char>(c)); };
-                std::printf("M %" PRId64 " %02x %02x %02x %02x %02x %02x\n", host.blockStart + m->deltaFrames,
-                            byte(m->midiData[0]), byte(m->midiData[1]), byte(m->midiData[2]), byte(m->midiData[3]),
-                            byte(m->noteOffVelocity), byte(m->reserved1));
-            }
-            return 1;
-        }
-        default: return 0;
+    void automated(VstInt32 index, float value) override {
+        std::printf("%c %" PRId64 " %d %a\n", inProcess() ? 'A' : 'H', callTime(), index, static_cast<double>(value));
+        if (inProcess() && index == resetOnIndex && --resetOnCount == 0) effect->setParameter(effect, 22, 1.0f);
     }
-}
+
+    void eventsHandedOver(const VstEvents* list) override {
+        if (!list) return;
+        VstEvent* const* events = list->events;
+        for (VstInt32 i = 0; i < list->numEvents; ++i) {
+            const VstEvent* e = events[i];
+            if (!e || e->type != kVstMidiType) {
+                std::printf("BAD non-MIDI event\n");
+                continue;
+            }
+            const auto* m = reinterpret_cast<const VstMidiEvent*>(e);
+            if (!inProcess() || m->deltaFrames < 0 || m->deltaFrames >= blockFrames())
+                std::printf("BAD event at %d in block %" PRId64 "+%d%s\n", m->deltaFrames, callTime(), blockFrames(),
+                            inProcess() ? "" : " outside processing");
+            auto byte = [](char c) { return static_cast<unsigned>(static_cast<unsigned char>(c)); };
+            std::printf("M %" PRId64 " %02x %02x %02x %02x %02x %02x\n", callTime() + m->deltaFrames,
+                        byte(m->midiData[0]), byte(m->midiData[1]), byte(m->midiData[2]), byte(m->midiData[3]),
+                        byte(m->noteOffVelocity), byte(m->reserved1));
+        }
+    }
+
+private:
+    int resetOnIndex;
+    int resetOnCount;
+};
 
 bool readTake(const char* path, Take& take) {
     std::ifstream in(path);
@@ -161,23 +155,25 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    void* module = dlopen(argv[1], RTLD_NOW | RTLD_LOCAL);
+    std::string error;
+    auto module = host::PluginModule::load(argv[1], error);
     if (!module) {
-        std::fprintf(stderr, "%s\n", dlerror());
+        std::fprintf(stderr, "%s\n", error.c_str());
         return 2;
     }
-    using Entry = AEffect* (*)(audioMasterCallback);
-    auto entry = reinterpret_cast<Entry>(dlsym(module, "VSTPluginMain"));
-    host.rate = take.rate;
-    AEffect* effect = entry ? entry(hostCallback) : nullptr;
+    host::HostSettings settings;
+    settings.sampleRate = take.rate;
+    settings.blockSize = 512;
+    settings.record = false;  // printed as it comes
+    PrintingHost host(settings, take);
+    AEffect* effect = module->createEffect(host::Host::callback());
     if (!effect) {
         std::fprintf(stderr, "no effect\n");
         return 2;
     }
     std::printf("flags %d\n", effect->flags);
     host.effect = effect;
-    host.resetOnIndex = take.resetOnIndex;
-    host.resetOnCount = take.resetOnCount;
+    host.bind(effect);
     effect->dispatcher(effect, effOpen, 0, 0, nullptr, 0.0f);
     effect->dispatcher(effect, effSetSampleRate, 0, 0, nullptr, static_cast<float>(take.rate));
     effect->dispatcher(effect, effSetBlockSize, 0, 8192, nullptr, 0.0f);
@@ -188,7 +184,6 @@ int main(int argc, char** argv) {
     int64_t pos = 0;
     while (pos < take.frames) {
         while (nextSet < take.sets.size() && take.sets[nextSet].sample <= pos) {
-            host.blockStart = pos;
             effect->setParameter(effect, take.sets[nextSet].index, take.sets[nextSet].value);
             ++nextSet;
         }
@@ -202,18 +197,13 @@ int main(int argc, char** argv) {
         }
         float* inputs[2] = {in0.data(), in1.data()};
         float* outputs[2] = {out0.data(), out1.data()};
-        host.inProcess = true;
-        host.blockStart = pos;
-        host.blockFrames = static_cast<int32_t>(len);
-        effect->processReplacing(effect, inputs, outputs, static_cast<VstInt32>(len));
-        host.inProcess = false;
+        host.process(effect, inputs, outputs, static_cast<int32_t>(len));
         for (int64_t i = 0; i < len; ++i)
             if (out0[i] != 0.0f || out1[i] != 0.0f) std::printf("BAD output not silent at %" PRId64 "\n", pos + i);
         pos += len;
-        host.blockStart = pos;
     }
     effect->dispatcher(effect, effMainsChanged, 0, 0, nullptr, 0.0f);
     effect->dispatcher(effect, effClose, 0, 0, nullptr, 0.0f);
-    dlclose(module);
+    host.unbind(effect);
     return 0;
 }

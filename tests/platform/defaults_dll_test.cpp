@@ -3,6 +3,9 @@
 // and a new instance loads it at its startup check. The file is the machine's
 // real one, so these tests run alone and remove it afterwards.
 #include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
 #include <windows.h>
 
 #include <algorithm>
@@ -14,7 +17,7 @@
 
 #include "params/parameters.h"
 #include "platform/vst2/aeffect.h"
-#include "support/plugin_library.h"
+#include "tools/host/plugin_module.h"
 
 namespace fs = std::filesystem;
 
@@ -35,8 +38,8 @@ fs::path programDataFolder() {
 class DefaultsThroughTheDll : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(lib.isOpen()) << lib.error();
-        entry = reinterpret_cast<AEffect* (*)(audioMasterCallback)>(lib.symbol("VSTPluginMain"));
+        ASSERT_NE(lib, nullptr) << loadError;
+        entry = reinterpret_cast<AEffect* (*)(audioMasterCallback)>(lib->symbol("VSTPluginMain"));
         ASSERT_NE(entry, nullptr);
         const fs::path base = programDataFolder();
         ASSERT_FALSE(base.empty());
@@ -81,7 +84,9 @@ protected:
         return s.str();
     }
 
-    PluginLibrary lib{TAMBORIX_PLUGIN_PATH};
+    std::string loadError;
+
+    std::unique_ptr<host::PluginModule> lib = host::PluginModule::load(TAMBORIX_PLUGIN_PATH, loadError);
     AEffect* (*entry)(audioMasterCallback) = nullptr;
     std::vector<AEffect*> effects;
     fs::path vendor, file;

@@ -3,11 +3,14 @@
 // handle its load hook recorded (this program has no copy of them), gone
 // again with effEditClose.
 #include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
 #include <windows.h>
 
 #include "host_window.h"
 #include "platform/vst2/aeffect.h"
-#include "support/plugin_library.h"
+#include "tools/host/plugin_module.h"
 
 namespace {
 
@@ -18,8 +21,9 @@ VstIntPtr VSTCALLBACK answeringHost(AEffect*, VstInt32 opcode, VstInt32, VstIntP
 }  // namespace
 
 TEST(DllResources, PicturesAreDataResourcesOfTheDllUnderTheirFileNames) {
-    PluginLibrary lib{TAMBORIX_PLUGIN_PATH};
-    ASSERT_TRUE(lib.isOpen()) << lib.error();
+    std::string loadError;
+    std::unique_ptr<host::PluginModule> lib = host::PluginModule::load(TAMBORIX_PLUGIN_PATH, loadError);
+    ASSERT_NE(lib, nullptr) << loadError;
     HMODULE dll = GetModuleHandleA("TamborixFREE.dll");
     ASSERT_NE(dll, nullptr);
     for (const char* name : {"background.png", "ledRedLarge.png", "ledGreenLarge.png", "powerButton.png",
@@ -40,9 +44,10 @@ TEST(DllResources, PicturesAreDataResourcesOfTheDllUnderTheirFileNames) {
 }
 
 TEST_F(HostWindow, TheDllsEditorOpensInTheHostWindowAndCloses) {
-    PluginLibrary lib{TAMBORIX_PLUGIN_PATH};
-    ASSERT_TRUE(lib.isOpen()) << lib.error();
-    AEffect* fx = lib.createEffect(answeringHost);
+    std::string loadError;
+    std::unique_ptr<host::PluginModule> lib = host::PluginModule::load(TAMBORIX_PLUGIN_PATH, loadError);
+    ASSERT_NE(lib, nullptr) << loadError;
+    AEffect* fx = lib->createEffect(answeringHost);
     ASSERT_NE(fx, nullptr);
     fx->dispatcher(fx, effOpen, 0, 0, nullptr, 0.0f);
 

@@ -74,11 +74,11 @@ struct SentNote {
 
 inline std::vector<SentNote> sentNotes(const FakeHost& host) {
     std::vector<SentNote> out;
-    for (const auto& e : host.events) {
-        const auto status = static_cast<unsigned char>(e.event.midiData[0]);
+    for (const auto& e : host.events()) {
+        const auto status = static_cast<unsigned char>(e.midi.midiData[0]);
         if ((status & 0xF0) != 0x90) continue;
-        out.push_back({static_cast<unsigned char>(e.event.midiData[1]), static_cast<unsigned char>(e.event.midiData[2]),
-                       static_cast<unsigned char>(e.event.noteOffVelocity), e.time});
+        out.push_back({static_cast<unsigned char>(e.midi.midiData[1]), static_cast<unsigned char>(e.midi.midiData[2]),
+                       static_cast<unsigned char>(e.midi.noteOffVelocity), e.sample});
     }
     return out;
 }

@@ -7,8 +7,8 @@ using namespace render;
 
 namespace {
 
-CapturedEvent midi(int64_t sample, uint8_t status, uint8_t data1, uint8_t data2, uint8_t reserved1 = 0) {
-    CapturedEvent e;
+host::CapturedEvent midi(int64_t sample, uint8_t status, uint8_t data1, uint8_t data2, uint8_t reserved1 = 0) {
+    host::CapturedEvent e;
     e.sample = sample;
     e.type = 1;
     e.status = status;
@@ -21,7 +21,7 @@ CapturedEvent midi(int64_t sample, uint8_t status, uint8_t data1, uint8_t data2,
 }  // namespace
 
 TEST(NotesFromEvents, PairsInListOrderAndSortsByKind) {
-    Capture c;
+    host::Capture c;
     // Two overlapping hits of one note (each pair handed over together), a
     // side-stick, a diagnostic pair, and passed-through input.
     c.events = {midi(100, 0x90, 38, 90), midi(2305, 0x80, 38, 90), midi(1000, 0x90, 38, 60),
@@ -47,7 +47,7 @@ TEST(NotesFromEvents, PairsInListOrderAndSortsByKind) {
 }
 
 TEST(NotesFromEvents, VelocityZeroEndsANoteAndLoneNoteOnsEndAtTheLastEvent) {
-    Capture c;
+    host::Capture c;
     c.events = {midi(10, 0x91, 40, 100), midi(20, 0x91, 40, 0), midi(30, 0x90, 41, 100), midi(500, 0xB0, 7, 100),
                 midi(40, 0x80, 99, 0)};
     const NoteList notes = notesFromEvents(c, 40, -1);
@@ -60,7 +60,7 @@ TEST(NotesFromEvents, VelocityZeroEndsANoteAndLoneNoteOnsEndAtTheLastEvent) {
 }
 
 TEST(NotesFromEvents, EqualNoteNumbersCountAsHits) {
-    Capture c;
+    host::Capture c;
     c.events = {midi(10, 0x90, 38, 100), midi(20, 0x80, 38, 100)};
     EXPECT_EQ(notesFromEvents(c, 38, 38).at(0).kind, StrokeClass::Hit);
 }

@@ -10,15 +10,15 @@ using namespace render;
 namespace {
 
 struct Probe : ::testing::Test {
-    std::unique_ptr<PluginModule> module;
-    std::unique_ptr<HostedPlugin> probe;
+    std::unique_ptr<host::PluginModule> module;
+    std::unique_ptr<host::HostedPlugin> probe;
     void SetUp() override {
         std::string error;
-        module = PluginModule::load(TAMBORIX_PLUGIN_PATH, error);
+        module = host::PluginModule::load(TAMBORIX_PLUGIN_PATH, error);
         ASSERT_NE(module, nullptr) << error;
-        HostSettings s;
+        host::HostSettings s;
         s.record = false;
-        probe = HostedPlugin::create(*module, s, error);
+        probe = host::HostedPlugin::create(*module, s, error);
         ASSERT_NE(probe, nullptr) << error;
     }
 };

@@ -26,7 +26,7 @@ render::Note pluginNote(double onset, render::StrokeClass kind, uint8_t number) 
 struct StageRun {
     Take take{1.5};
     render::Take file;
-    render::Capture capture;
+    host::Capture capture;
     std::vector<float> parameters;
     int64_t calibrationEnd = -1;
 

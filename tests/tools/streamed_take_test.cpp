@@ -78,8 +78,8 @@ TEST(StreamedTake, RefinementAsFromTheWholeTakeHoweverItArrives) {
     }
 }
 
-render::CapturedEvent noteOn(int64_t sample) {
-    render::CapturedEvent e;
+host::CapturedEvent noteOn(int64_t sample) {
+    host::CapturedEvent e;
     e.sample = sample;
     e.type = 1;
     e.status = 0x90;
@@ -105,7 +105,7 @@ TEST(StreamedTake, AlignmentAsFromTheWholeTake) {
     render::alignOnsets(take.audio, kRate, expected);
     ASSERT_GE(std::count_if(expected.begin(), expected.end(), [](const render::Note& n) { return n.aligned; }), 6);
 
-    render::Capture capture;
+    host::Capture capture;
     for (const size_t piece : {size_t{1}, size_t{64}, size_t{4096}}) {
         SCOPED_TRACE(piece);
         capture.events.clear();

@@ -90,10 +90,10 @@ std::string notesJson(const NoteList& notes, double sampleRate, const std::strin
     return out;
 }
 
-std::string eventsCsv(const Capture& capture) {
+std::string eventsCsv(const host::Capture& capture) {
     std::string out = "sample,status,data1,data2,offvel,reserved1\n";
     out.reserve(out.size() + capture.events.size() * 24);
-    for (const CapturedEvent& e : capture.events) {
+    for (const host::CapturedEvent& e : capture.events) {
         if (e.type != 1) continue;
         out += std::to_string(e.sample) + "," + std::to_string(e.status) + "," + std::to_string(e.data1) + "," +
                std::to_string(e.data2) + "," + std::to_string(e.noteOffVelocity) + "," +
@@ -102,9 +102,9 @@ std::string eventsCsv(const Capture& capture) {
     return out;
 }
 
-std::string automationCsv(const Capture& capture, const std::vector<std::string>& names) {
+std::string automationCsv(const host::Capture& capture, const std::vector<std::string>& names) {
     std::string out = "sample,index,name,value\n";
-    for (const AutomationRecord& a : capture.automation) {
+    for (const host::AutomationRecord& a : capture.automation) {
         char value[32];
         std::snprintf(value, sizeof value, "%.9g", a.value);
         std::string name = a.index >= 0 && static_cast<size_t>(a.index) < names.size() ? names[static_cast<size_t>(a.index)] : "";

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/render/capture.h"
+#include "tools/host/capture.h"
 #include "tools/render/note.h"
 
 namespace render {
@@ -17,9 +17,9 @@ std::string notesJson(const NoteList& notes, double sampleRate, const std::strin
 
 // sample,status,data1,data2,offvel,reserved1: every MIDI event exactly as the
 // plug-in handed it over, sample = block start + deltaFrames.
-std::string eventsCsv(const Capture& capture);
+std::string eventsCsv(const host::Capture& capture);
 
 // sample,index,name,value: every automation call, sample = start of its block.
-std::string automationCsv(const Capture& capture, const std::vector<std::string>& names);
+std::string automationCsv(const host::Capture& capture, const std::vector<std::string>& names);
 
 }  // namespace render

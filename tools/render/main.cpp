@@ -24,7 +24,7 @@
 #include "tools/render/self_check.h"
 #include "tools/render/system.h"
 #include "tools/render/temp_paths.h"
-#include "tools/render/vst_host.h"
+#include "tools/host/hosted_plugin.h"
 
 using namespace render;
 
@@ -50,14 +50,14 @@ std::string defaultPluginPath() {
     return beside;
 }
 
-std::unique_ptr<PluginModule> loadModule(const std::string& path, std::string& error) {
+std::unique_ptr<host::PluginModule> loadModule(const std::string& path, std::string& error) {
     std::error_code ec;
     if (!std::filesystem::exists(path, ec)) {
         error = path + ": no such plug-in file";
         return nullptr;
     }
     std::string why;
-    auto module = PluginModule::load(path, why);
+    auto module = host::PluginModule::load(path, why);
     if (!module) {
         error = path + ": the plug-in file does not load: " + why;
         return nullptr;
@@ -83,7 +83,7 @@ public:
         forgetRecorded(folder_);
     }
     // Null with a reason when the copy cannot be made or loaded.
-    std::unique_ptr<PluginModule> copy(const std::string& path, int worker, std::string& error) {
+    std::unique_ptr<host::PluginModule> copy(const std::string& path, int worker, std::string& error) {
         std::error_code ec;
         if (folder_.empty()) {
             const std::string parent = std::filesystem::temp_directory_path(ec).string();
@@ -174,7 +174,7 @@ void printTiming(const TakeResult& r) {
                  r.pluginSeconds, host, r.pluginSeconds > 0 ? 100.0 * host / r.pluginSeconds : 0.0, r.readSeconds);
 }
 
-int runDemo(const PluginModule& module, const PluginSetup& baseSetup, Options options) {
+int runDemo(const host::PluginModule& module, const PluginSetup& baseSetup, Options options) {
     DemoSettings settings;
     settings.playSeconds = options.demoSeconds;
     settings.stereo = options.demoStereo;
@@ -258,7 +258,7 @@ int main(int argc, char** argv) {
     if (!module) return fail(error);
 
     if (options.listParams) {
-        auto plugin = HostedPlugin::create(*module, HostSettings{}, error);
+        auto plugin = host::HostedPlugin::create(*module, host::HostSettings{}, error);
         if (!plugin) return fail(pluginPath + ": " + error);
         std::fputs(listParameters(*plugin).c_str(), stdout);
         return 0;
@@ -274,7 +274,7 @@ int main(int argc, char** argv) {
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
     const size_t workers = std::min<size_t>(takes, options.jobs > 0 ? static_cast<size_t>(options.jobs) : cores);
     ModuleCopies copies;  // outlives the modules loaded from it
-    std::vector<std::unique_ptr<PluginModule>> modules;
+    std::vector<std::unique_ptr<host::PluginModule>> modules;
     for (size_t w = 1; w < workers; ++w) {
         auto copy = copies.copy(pluginPath, static_cast<int>(w), error);
         if (!copy) {
@@ -291,7 +291,7 @@ int main(int argc, char** argv) {
     std::vector<TakeResult> results(takes);
     std::atomic<size_t> next{0};
     Progress progress;
-    auto work = [&](const PluginModule& m) {
+    auto work = [&](const host::PluginModule& m) {
         for (size_t i; (i = next++) < takes;) {
             try {
                 results[i] = renderTake(m, setup, options, options.inputs[i], &progress);

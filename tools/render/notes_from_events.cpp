@@ -18,13 +18,13 @@ StrokeClass classify(int note, int hitNote, int sideStickNote) {
 
 }  // namespace
 
-NoteList notesFromEvents(const Capture& capture, int hitNote, int sideStickNote) {
+NoteList notesFromEvents(const host::Capture& capture, int hitNote, int sideStickNote) {
     NoteList notes;
     // Open note-ons per (channel, note), oldest first: the plug-in sends each
     // note-off in the same list as its note-on, so list order pairs them.
     std::map<int, std::deque<size_t>> open;
     int64_t lastTime = 0;
-    for (const CapturedEvent& e : capture.events) {
+    for (const host::CapturedEvent& e : capture.events) {
         lastTime = std::max(lastTime, e.sample);
         if (e.type != 1 || e.reserved1 == kThruMark) continue;
         const int kind = e.status & 0xF0;

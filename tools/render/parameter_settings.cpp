@@ -46,14 +46,14 @@ std::string formatValue(double v) {
 }
 
 // The number the plug-in shows for normalised value v.
-std::optional<double> shownNumber(HostedPlugin& probe, int32_t index, float v) {
+std::optional<double> shownNumber(host::HostedPlugin& probe, int32_t index, float v) {
     probe.setParameter(index, v);
     return number(probe.paramDisplay(index));
 }
 
 }  // namespace
 
-int32_t findParameter(const HostedPlugin& plugin, const std::string& name, std::string& error) {
+int32_t findParameter(const host::HostedPlugin& plugin, const std::string& name, std::string& error) {
     const std::string wanted = trim(name);
     if (isIndex(wanted)) {
         const long index = std::strtol(wanted.c_str(), nullptr, 10);
@@ -81,7 +81,7 @@ int32_t findParameter(const HostedPlugin& plugin, const std::string& name, std::
     return matches.front();
 }
 
-bool resolveSetting(HostedPlugin& probe, const std::string& request, ParameterSetting& out, std::string& error) {
+bool resolveSetting(host::HostedPlugin& probe, const std::string& request, ParameterSetting& out, std::string& error) {
     const size_t eq = request.find('=');
     if (eq == std::string::npos) {
         error = "--set takes NAME=VALUE, got " + quoted(request);
@@ -184,7 +184,7 @@ bool resolveSetting(HostedPlugin& probe, const std::string& request, ParameterSe
     return finish(check && std::fabs(*check - *target) <= tolerance ? canonical : b);
 }
 
-std::string listParameters(const HostedPlugin& plugin) {
+std::string listParameters(const host::HostedPlugin& plugin) {
     std::string out = "index  name          value\n";
     for (int32_t i = 0; i < plugin.numParams(); ++i) {
         char line[160];

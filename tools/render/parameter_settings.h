@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "tools/render/vst_host.h"
+#include "tools/host/hosted_plugin.h"
 
 namespace render {
 
@@ -20,7 +20,7 @@ struct ParameterSetting {
 
 // NAME is the plug-in's name (case and surrounding spaces ignored) or an index.
 // A name two parameters share is refused with both indices.
-int32_t findParameter(const HostedPlugin& plugin, const std::string& name, std::string& error);
+int32_t findParameter(const host::HostedPlugin& plugin, const std::string& name, std::string& error);
 
 // VALUE forms:
 //   On / Off                 switches;
@@ -29,9 +29,9 @@ int32_t findParameter(const HostedPlugin& plugin, const std::string& name, std::
 //                            parameters labelled "note", and the normalised
 //                            value 0..1 for parameters that show no number;
 //   norm:X                   the normalised value X, 0..1, for any parameter.
-bool resolveSetting(HostedPlugin& probe, const std::string& request, ParameterSetting& out, std::string& error);
+bool resolveSetting(host::HostedPlugin& probe, const std::string& request, ParameterSetting& out, std::string& error);
 
 // index, name, value text and label of every parameter, one per line.
-std::string listParameters(const HostedPlugin& plugin);
+std::string listParameters(const host::HostedPlugin& plugin);
 
 }  // namespace render

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "tools/render/capture.h"
+#include "tools/host/capture.h"
 #include "tools/render/note.h"
 #include "tools/render/take.h"
 #include "tools/render/take_features.h"
@@ -20,7 +20,7 @@ namespace render {
 
 struct NoteContext {
     const Take& take;
-    const Capture& capture;
+    const host::Capture& capture;
     const TakeFeatures& features;           // of the input channel the plug-in listened to
     int hitNote = -1;                       // the plug-in's note numbers, -1 when unknown
     int sideStickNote = -1;

@@ -15,7 +15,7 @@
 #include "tools/render/pipeline.h"
 #include "tools/render/plot.h"
 #include "tools/render/sample_chunks.h"
-#include "tools/render/vst_host.h"
+#include "tools/host/hosted_plugin.h"
 
 namespace render {
 
@@ -25,13 +25,13 @@ using Clock = std::chrono::steady_clock;
 
 double since(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
 
-int32_t indexByName(const HostedPlugin& plugin, const char* name) {
+int32_t indexByName(const host::HostedPlugin& plugin, const char* name) {
     for (int32_t i = 0; i < plugin.numParams(); ++i)
         if (plugin.paramName(i) == name) return i;
     return -1;
 }
 
-int noteNumber(const HostedPlugin& plugin, int32_t index) {
+int noteNumber(const host::HostedPlugin& plugin, int32_t index) {
     if (index < 0) return -1;
     return static_cast<int>(std::lround(std::clamp(plugin.getParameter(index), 0.0f, 1.0f) * 127.0f));
 }
@@ -51,13 +51,13 @@ std::string classSummary(const NoteList& notes, StrokeClass kind, const char* on
 
 }  // namespace
 
-bool preparePluginSetup(const PluginModule& module, const Options& options, PluginSetup& setup, std::string& error,
+bool preparePluginSetup(const host::PluginModule& module, const Options& options, PluginSetup& setup, std::string& error,
                         bool& usage) {
     usage = false;
-    HostSettings probeSettings;
+    host::HostSettings probeSettings;
     probeSettings.record = false;
     probeSettings.blockSize = options.blockSize;
-    auto probe = HostedPlugin::create(module, probeSettings, error);
+    auto probe = host::HostedPlugin::create(module, probeSettings, error);
     if (!probe) {
         error = module.path() + ": " + error;
         return false;
@@ -169,13 +169,13 @@ struct TakeSamples {
     }
 };
 
-TakeResult renderArriving(const PluginModule& module, const PluginSetup& setup, const Options& options, Take& take,
+TakeResult renderArriving(const host::PluginModule& module, const PluginSetup& setup, const Options& options, Take& take,
                           TakeSamples& samples, int64_t expectedFrames, Arrival& arrival,
                           const std::string& readError, const TakeOutputs& outputs, Progress* progress);
 
 }  // namespace
 
-TakeResult renderTake(const PluginModule& module, const PluginSetup& setup, const Options& options,
+TakeResult renderTake(const host::PluginModule& module, const PluginSetup& setup, const Options& options,
                       const std::string& path, Progress* progress) {
     const auto t0 = Clock::now();
     std::string error;
@@ -231,7 +231,7 @@ TakeResult renderTake(const PluginModule& module, const PluginSetup& setup, cons
     return r;
 }
 
-TakeResult renderLoadedTake(const PluginModule& module, const PluginSetup& setup, const Options& options,
+TakeResult renderLoadedTake(const host::PluginModule& module, const PluginSetup& setup, const Options& options,
                             Take& take, const TakeOutputs& outputs, Progress* progress) {
     Arrival arrival;
     arrival.finish(take.frames());
@@ -244,19 +244,19 @@ TakeResult renderLoadedTake(const PluginModule& module, const PluginSetup& setup
 
 namespace {
 
-TakeResult renderArriving(const PluginModule& module, const PluginSetup& setup, const Options& options, Take& take,
+TakeResult renderArriving(const host::PluginModule& module, const PluginSetup& setup, const Options& options, Take& take,
                           TakeSamples& samples, int64_t expectedFrames, Arrival& arrival,
                           const std::string& readError, const TakeOutputs& outputs, Progress* progress) {
     const auto t0 = Clock::now();
     TakeResult r;
     if (progress) progress->framesTotal += expectedFrames;
 
-    HostSettings hostSettings;
+    host::HostSettings hostSettings;
     hostSettings.sampleRate = take.sampleRate;
     hostSettings.blockSize = options.blockSize;
     hostSettings.tempoBpm = options.tempoBpm;
     std::string error;
-    auto plugin = HostedPlugin::create(module, hostSettings, error);
+    auto plugin = host::HostedPlugin::create(module, hostSettings, error);
     if (!plugin) {
         r.error = module.path() + ": " + error;
         return r;

@@ -10,6 +10,7 @@
 #include "tools/render/note.h"
 #include "tools/render/options.h"
 #include "tools/render/parameter_settings.h"
+#include "tools/host/plugin_module.h"
 #include "tools/render/system.h"
 #include "tools/render/take.h"
 
@@ -27,7 +28,7 @@ struct PluginSetup {
 
 // `usage` tells a bad command line (an unknown name, a value out of range)
 // from a plug-in that cannot be used.
-bool preparePluginSetup(const PluginModule& module, const Options& options, PluginSetup& setup, std::string& error,
+bool preparePluginSetup(const host::PluginModule& module, const Options& options, PluginSetup& setup, std::string& error,
                         bool& usage);
 
 struct TakeOutputs {
@@ -62,9 +63,9 @@ constexpr double kTailSeconds = 0.2;
 
 // Reads the file on a second thread while the plug-in already processes what
 // has arrived.
-TakeResult renderTake(const PluginModule& module, const PluginSetup& setup, const Options& options,
+TakeResult renderTake(const host::PluginModule& module, const PluginSetup& setup, const Options& options,
                       const std::string& path, Progress* progress);
-TakeResult renderLoadedTake(const PluginModule& module, const PluginSetup& setup, const Options& options,
+TakeResult renderLoadedTake(const host::PluginModule& module, const PluginSetup& setup, const Options& options,
                             Take& take, const TakeOutputs& outputs, Progress* progress);
 
 }  // namespace render

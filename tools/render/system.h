@@ -1,38 +1,15 @@
-// The few operating-system services the renderer needs, behind one seam:
-// loading a plug-in module and finding its entry, where the executable lives,
-// whether standard error is a terminal, files and folders that no one else can
-// have made first, and a last word when the user interrupts the run. One
-// implementation file per system.
+// The few operating-system services the renderer needs, behind one seam: where
+// the executable lives, whether standard error is a terminal, files and folders
+// that no one else can have made first, and a last word when the user
+// interrupts the run. One implementation file per system. (Loading a plug-in
+// module is the host library's: tools/host/plugin_module.h.)
 #pragma once
 
 #include <cstdio>
 #include <memory>
 #include <string>
 
-#include "platform/vst2/aeffect.h"
-
 namespace render {
-
-using PluginEntry = AEffect* (VSTCALLBACK*)(audioMasterCallback);
-
-class PluginModule {
-public:
-    // Loads the module file; on failure returns null and says why in `error`.
-    static std::unique_ptr<PluginModule> load(const std::string& path, std::string& error);
-    ~PluginModule();
-    PluginModule(const PluginModule&) = delete;
-    PluginModule& operator=(const PluginModule&) = delete;
-
-    // VSTPluginMain, or the older name main; null when the module has neither.
-    PluginEntry entry() const { return entry_; }
-    const std::string& path() const { return path_; }
-
-private:
-    PluginModule() = default;
-    void* handle_ = nullptr;
-    PluginEntry entry_ = nullptr;
-    std::string path_;
-};
 
 // The folder holding the running executable, with a trailing separator.
 std::string executableDirectory();

@@ -17,14 +17,6 @@ namespace render {
 
 namespace {
 
-std::wstring widen(const std::string& s) {
-    const int n = MultiByteToWideChar(CP_UTF8, 0, s.c_str(), -1, nullptr, 0);
-    std::wstring w(n > 0 ? static_cast<size_t>(n) : 0, L'\0');
-    if (n > 0) MultiByteToWideChar(CP_UTF8, 0, s.c_str(), -1, w.data(), n);
-    if (!w.empty()) w.pop_back();
-    return w;
-}
-
 std::string narrow(const std::wstring& w) {
     const int n = WideCharToMultiByte(CP_UTF8, 0, w.c_str(), -1, nullptr, 0, nullptr, nullptr);
     std::string s(n > 0 ? static_cast<size_t>(n) : 0, '\0');
@@ -39,25 +31,6 @@ std::string narrow(const std::wstring& w) {
 std::wstring nativePath(const std::string& path) { return std::filesystem::path(path).wstring(); }
 
 }  // namespace
-
-std::unique_ptr<PluginModule> PluginModule::load(const std::string& path, std::string& error) {
-    HMODULE handle = LoadLibraryW(widen(path).c_str());
-    if (!handle) {
-        error = "cannot load (Windows error " + std::to_string(GetLastError()) + ")";
-        return nullptr;
-    }
-    std::unique_ptr<PluginModule> module(new PluginModule);
-    module->handle_ = handle;
-    module->path_ = path;
-    FARPROC entry = GetProcAddress(handle, "VSTPluginMain");
-    if (!entry) entry = GetProcAddress(handle, "main");
-    module->entry_ = reinterpret_cast<PluginEntry>(reinterpret_cast<void*>(entry));
-    return module;
-}
-
-PluginModule::~PluginModule() {
-    if (handle_) FreeLibrary(static_cast<HMODULE>(handle_));
-}
 
 std::string executableDirectory() {
     wchar_t buf[MAX_PATH];

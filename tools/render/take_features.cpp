@@ -10,7 +10,7 @@ namespace {
 
 constexpr uint8_t kThruMark = 99;  // the plug-in's mark on passed-through MIDI
 
-bool isNoteOn(const CapturedEvent& e) {
+bool isNoteOn(const host::CapturedEvent& e) {
     return e.type == 1 && e.reserved1 != kThruMark && (e.status & 0xF0) == 0x90 && e.data2 > 0;
 }
 
@@ -49,10 +49,10 @@ void TakeFeatureStream::keepBefore(int64_t decision) {
     out_.decisions.keep(first, end);
 }
 
-void TakeFeatureStream::eventsSeen(const Capture& capture) {
+void TakeFeatureStream::eventsSeen(const host::Capture& capture) {
     if (!needs_.align || needs_.refine) return;
     for (; eventsSeen_ < capture.events.size(); ++eventsSeen_) {
-        const CapturedEvent& e = capture.events[eventsSeen_];
+        const host::CapturedEvent& e = capture.events[eventsSeen_];
         if (!isNoteOn(e)) continue;
         const int64_t decision = e.sample - 1;  // see Note::decisionSample
         // One past the take's end (known only at its end) searches back from
@@ -62,7 +62,7 @@ void TakeFeatureStream::eventsSeen(const Capture& capture) {
     }
 }
 
-TakeFeatures TakeFeatureStream::finish(const Capture& capture) {
+TakeFeatures TakeFeatureStream::finish(const host::Capture& capture) {
     eventsSeen(capture);
     // A decision past the take's end searches back from its last sample.
     for (const int64_t d : beyond_)
@@ -72,7 +72,7 @@ TakeFeatures TakeFeatureStream::finish(const Capture& capture) {
     return std::move(out_);
 }
 
-TakeFeatures gatherFeatures(const std::vector<float>& audio, double sampleRate, const Capture& capture,
+TakeFeatures gatherFeatures(const std::vector<float>& audio, double sampleRate, const host::Capture& capture,
                             const FeatureNeeds& needs) {
     TakeFeatureStream stream(sampleRate, needs);
     stream.feed(audio.data(), audio.size());

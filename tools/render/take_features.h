@@ -10,7 +10,7 @@
 #include <optional>
 #include <vector>
 
-#include "tools/render/capture.h"
+#include "tools/host/capture.h"
 #include "tools/render/plot.h"
 #include "tools/render/refine/streamed_take.h"
 
@@ -42,8 +42,8 @@ public:
     void feedRefinement(const float* audio, size_t count);
     void feedOthers(const float* audio, size_t count);
     // The plug-in's events so far: their decisions keep the samples before them.
-    void eventsSeen(const Capture& capture);
-    TakeFeatures finish(const Capture& capture);
+    void eventsSeen(const host::Capture& capture);
+    TakeFeatures finish(const host::Capture& capture);
 
 private:
     void keepBefore(int64_t decision);
@@ -56,7 +56,7 @@ private:
 };
 
 // The features of a take held whole in memory (as the stream gathers them).
-TakeFeatures gatherFeatures(const std::vector<float>& audio, double sampleRate, const Capture& capture,
+TakeFeatures gatherFeatures(const std::vector<float>& audio, double sampleRate, const host::Capture& capture,
                             const FeatureNeeds& needs);
 
 }  // namespace render

@@ -8,25 +8,25 @@
 
 #include <unistd.h>
 
-#include "tools/render/vst_host.h"
+#include "tools/host/hosted_plugin.h"
 
-using namespace render;
+using namespace host;
 
 namespace {
 
-std::unique_ptr<PluginModule> loadPlugin(const std::string& path = TAMBORIX_PLUGIN_PATH) {
+std::unique_ptr<host::PluginModule> loadPlugin(const std::string& path = TAMBORIX_PLUGIN_PATH) {
     std::string error;
-    auto m = PluginModule::load(path, error);
+    auto m = host::PluginModule::load(path, error);
     EXPECT_NE(m, nullptr) << error;
     return m;
 }
 
-std::unique_ptr<HostedPlugin> open(const PluginModule& m, double rate = 44100, int32_t block = 512) {
-    HostSettings s;
+std::unique_ptr<host::HostedPlugin> open(const host::PluginModule& m, double rate = 44100, int32_t block = 512) {
+    host::HostSettings s;
     s.sampleRate = rate;
     s.blockSize = block;
     std::string error;
-    auto p = HostedPlugin::create(m, s, error);
+    auto p = host::HostedPlugin::create(m, s, error);
     EXPECT_NE(p, nullptr) << error;
     if (p) p->setParameter(20, 1.0f);  // keep the user defaults file out of the tests
     return p;
@@ -58,14 +58,14 @@ TEST(HostedPluginTest, RefusesFilesThatAreNotVst24Effects) {
         auto m = loadPlugin(c.path);
         ASSERT_NE(m, nullptr);
         std::string error;
-        EXPECT_EQ(HostedPlugin::create(*m, HostSettings{}, error), nullptr) << c.path;
+        EXPECT_EQ(host::HostedPlugin::create(*m, host::HostSettings{}, error), nullptr) << c.path;
         EXPECT_NE(error.find(c.reason), std::string::npos) << error;
     }
     const auto text = std::filesystem::temp_directory_path() /
                       ("render-host-test-" + std::to_string(getpid()) + "-not-a-module.so");
     std::ofstream(text) << "not a shared object";
     std::string error;
-    EXPECT_EQ(PluginModule::load(text.string(), error), nullptr);
+    EXPECT_EQ(host::PluginModule::load(text.string(), error), nullptr);
     EXPECT_FALSE(error.empty());
     std::filesystem::remove(text);
 }
@@ -113,9 +113,9 @@ TEST(HostedPluginTest, RecordsAutomationWithItsTime) {
     p->capture().automation.clear();
     p->setParameter(1, 1.0f);
     ASSERT_FALSE(p->capture().automation.empty());
-    for (const AutomationRecord& a : p->capture().automation) EXPECT_EQ(a.sample, 512);
+    for (const host::AutomationRecord& a : p->capture().automation) EXPECT_EQ(a.sample, 512);
     bool decayReset = false;
-    for (const AutomationRecord& a : p->capture().automation) decayReset |= a.index == 27 && a.value == 0.02f;
+    for (const host::AutomationRecord& a : p->capture().automation) decayReset |= a.index == 27 && a.value == 0.02f;
     EXPECT_TRUE(decayReset);
 }
 
@@ -145,7 +145,7 @@ TEST(HostedPluginTest, EventTimesAreBlockStartPlusDeltaFrames) {
     for (int b = 0; b < 8; ++b) p->process(quiet.data(), nullptr, 512);
     const auto& events = p->capture().events;
     ASSERT_EQ(events.size(), expected.size());
-    for (const CapturedEvent& e : events) {
+    for (const host::CapturedEvent& e : events) {
         ASSERT_LT(e.data2, expected.size());
         EXPECT_EQ(e.sample, expected[e.data2]) << int(e.data2);
         EXPECT_EQ(e.sample, e.blockStart + e.deltaFrames);
@@ -164,5 +164,28 @@ TEST(HostedPluginTest, MonoTakesFeedSilenceToTheSecondInput) {
     std::vector<float> loud(512);
     for (size_t i = 0; i < loud.size(); ++i) loud[i] = (i / 20) % 2 ? 0.8f : -0.8f;
     for (int b = 0; b < 200; ++b) p->process(loud.data(), nullptr, 512);
-    for (const CapturedEvent& e : p->capture().events) EXPECT_NE(e.status & 0xF0, 0x90) << e.sample;
+    for (const host::CapturedEvent& e : p->capture().events) EXPECT_NE(e.status & 0xF0, 0x90) << e.sample;
+}
+
+// The latency a plug-in reports is read from its record whenever asked, so a
+// change it announces through audioMasterIOChanged is seen at once.
+TEST(HostedPluginTest, ReadsTheInitialDelayAgainAfterTheIoChangedCall) {
+    auto m = loadPlugin(FAKE_PLUGIN_LATENCY);
+    ASSERT_NE(m, nullptr);
+    std::string error;
+    auto p = host::HostedPlugin::create(*m, host::HostSettings{}, error);
+    ASSERT_NE(p, nullptr) << error;
+    EXPECT_EQ(p->initialDelay(), 64);
+    EXPECT_EQ(p->capture().ioChangedCalls, 0);
+    const struct {
+        float value;
+        int32_t delay;
+    } changes[] = {{0.5f, 500}, {0.0f, 0}, {0.128f, 128}};
+    int64_t calls = 0;
+    for (const auto& c : changes) {
+        p->setParameter(0, c.value);
+        EXPECT_EQ(p->capture().ioChangedCalls, ++calls);
+        EXPECT_EQ(p->initialDelay(), c.delay) << c.value;
+    }
+    EXPECT_EQ(p->answer(audioMasterIOChanged, 0, 0, nullptr, 0), 1);
 }
