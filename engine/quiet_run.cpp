@@ -2,21 +2,26 @@
 // moves counters, the slope and the running half-cycle's peak: no level
 // passes the gain calibration, the meter or the clip lamp, no request waits,
 // and no duration ends. Such samples run here with the hot state in locals
-// (the compiler keeps it in registers: the output buffers are floats and could
-// otherwise alias every float field), and the state is written back before any
-// step of the full sample runs. A zero crossing and a level above the trigger
-// take the very steps the full sample takes, in the same order.
+// (the output buffers are floats and could alias every float field, and a call
+// would spill the registers), and the state is written back before any step of
+// the full sample runs. A zero crossing is recorded with the very steps the
+// full sample takes (engine/lobe_record.h); a learning step or an onset test
+// that may act runs as the full sample runs it, in the same order.
 //
 // What is planned ahead is planned exactly: the number of samples until a
-// duration ends is found with the same comparisons the steps make (sample
-// counts from engine/time_limits.h), and the clip test's level from
-// engine/clip_level.h. A sample the run cannot take goes, untouched, to the
-// full steps (Detector::process).
+// duration ends comes from the same comparisons the steps make (sample counts
+// from engine/time_limits.h), the clip test's level from engine/clip_level.h,
+// and a level that no onset test of the run can pass from the decay model's
+// bracket at the run's last sample (the model only falls with time). A sample
+// the run cannot take goes, untouched, to the full steps (Detector::process).
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstring>
 
 #include "decision/decision_constants.h"
 #include "engine/clip_level.h"
+#include "engine/decay_bounds.h"
 #include "engine/detector.h"
 #include "engine/engine_constants.h"
 #include "engine/history.h"
@@ -25,6 +30,26 @@
 
 using namespace engine_constants;
 
+namespace {
+
+// The first sample at or after `from` (before `end`) that is not a zero of
+// either sign. Eight at a time while they are all zero.
+int32_t endOfZeros(const float* channel, int32_t from, int32_t end) {
+    if (!channel) return end;
+    int32_t j = from;
+    for (; j + 8 <= end; j += 8) {
+        uint32_t bits[8];
+        std::memcpy(bits, channel + j, sizeof bits);
+        uint32_t any = 0;
+        for (uint32_t b : bits) any |= b << 1;  // the sign bit alone is still a zero
+        if (any != 0) break;
+    }
+    while (j < end && (std::bit_cast<uint32_t>(channel[j]) << 1) == 0) ++j;
+    return j;
+}
+
+}  // namespace
+
 int32_t Detector::runQuiet(const float* channel, float* out0, float* out1, int32_t i, int32_t n) {
     if (strokeActive || strokeJustStarted || resetPending || saveDefaultPending || eventCount != 0) return i;
     if (receiver && out.holdsUrgent()) return i;  // the next hand-over is due at once
@@ -32,6 +57,10 @@ int32_t Detector::runQuiet(const float* channel, float* out0, float* out1, int32
     if (!limits.usableRate()) return i;
     const float gain = inputGain;
     if (!(gain > 0.0f && gain < INFINITY)) return i;
+    const bool meter = editorAttached;
+    const int64_t vuHoldEnd = limits.vuHoldEnd;
+    const bool holding = vuHoldSamples < vuHoldEnd;
+    if (!holding && vuLevel != 0.0f) return i;  // the fall's first sample
 
     // How many samples may run before a duration ends or a held event falls
     // due: each limit is the last sample that still passes its test.
@@ -48,7 +77,9 @@ int32_t Detector::runQuiet(const float* channel, float* out0, float* out1, int32
     if (samplesSinceStroke < crosstalk) limitTo(crosstalk - samplesSinceStroke - 1);
     limitTo(int64_t{heldEventsDueFrame} - blockPos - 1);
     if (clipShown) limitTo(limits.clipHoldEnd - clipHoldSamples - 1);
+    if (holding) limitTo(vuHoldEnd - vuHoldSamples);
     if (budget <= 0) return i;
+    const int32_t end = i + static_cast<int32_t>(budget);
 
     // Settings, as the steps read them.
     noiseFloor = static_cast<float>(kRawNoiseFloor / static_cast<double>(gain));
@@ -56,55 +87,75 @@ int32_t Detector::runQuiet(const float* channel, float* out0, float* out1, int32
         clipGainBits = std::bit_cast<uint32_t>(gain);
         clipFrom = clip_level::smallestClipping(gain);
     }
-    const float clipping = clipShown ? INFINITY : clipFrom;
     const bool calibrating = calInput;
-    const float calibrated = calPeak;
-    const bool flip = flipPhase;
-    const bool meter = editorAttached;
-    const float trigger = thresh * gain + noiseFloor;
+    // Each test that would hand the sample to the full steps, as one comparison.
+    const float calibrationLimit = calibrating ? static_cast<float>(calPeak) : INFINITY;
+    const float meterLimit = meter ? vuLevel : INFINITY;
+    const float clipping = clipShown ? INFINITY : clipFrom;
+    // A flipped sample scaled by the gain is the sample scaled by the negated
+    // gain, to the bit.
+    const float signedGain = flipPhase ? -gain : gain;
+    const float floorLevel = thresh * gain;
+    const float trigger = floorLevel + noiseFloor;
     const float last = lastNoteLevel;
     // The onset test passes at once above three times the last note's level;
-    // below that nothing passes during the hold-off.
+    // below that nothing passes during the hold-off, nor at or below the
+    // lower end of the decay model's bracket at the run's last sample.
     const float retrigger = last > 0.0f ? decision_constants::kRetriggerLoudness * last : INFINITY;
-    const int64_t holdOffEnd = limits.holdOffEnd;
-    const int64_t vuHoldEnd = limits.vuHoldEnd;
+    float envelopeFloor = -INFINITY;
+    const float coeff = decayCoeff;
+    if (last >= 0.0f && coeff <= 0.0f) {
+        const int32_t latest = samplesSinceNote + static_cast<int32_t>(budget);
+        const float t = static_cast<float>(toDouble(static_cast<float>(latest)) / samplesPerMs);
+        decay_bounds::Bracket power;
+        if (decay_bounds::bracket(t * coeff, power)) envelopeFloor = power.lo * last + floorLevel + noiseFloor;
+    }
+    const bool silenceLane = !calibrating || samplesSinceStroke >= limits.afterStrokeWindowEnd();
     bool onsetArmed = armed;
 
-    // The hot state.
+    // The hot state. Counters are kept as the sample index they were last
+    // written back at; the half-cycle's length as the index it started after.
     float prev = prevSample;
     float prevSl = prevSlope;
     float peak = halfCyclePeaks[0];
-    float vu = vuLevel;
-    int32_t vuHold = vuHoldSamples;
-    int32_t halfCycle = halfCycleSamples;
-    int32_t steps = 0;  // samples run since the counters were written back
-    int32_t falls = 0;
-    bool newPeak = false;
-    int32_t peakCount = 0;
+    int64_t halfCycleOrigin = int64_t{i} - 1 - halfCycleSamples;
+    int32_t synced = i;  // counters hold the samples before this index
+    int32_t zeroedTo = i;
     const int32_t first = i;
+    bool newPeak = false;
+    int32_t peakIndex = 0;
+    // The first sample whose onset test is past the hold-off, for the
+    // counters as written back at `synced`.
+    const int64_t holdOffEnd = limits.holdOffEnd;
+    auto holdOffStart = [&] { return holdOffEnd - samplesSinceNote - 1 + synced; };
+    int64_t holdOffFrom = holdOffStart();
 
-    // What the steps of a zero crossing read: the counters, the running
-    // half-cycle and its peak.
-    auto writeCounters = [&] {
-        blockPos += steps;
-        samplesSinceNote += steps;
-        samplesSinceStroke += steps;
-        if (thruNoteActive) thruHoldSamples += steps;
-        if (clipShown) clipHoldSamples += steps;
-        steps = 0;
-        halfCycleSamples = halfCycle;
-        halfCyclePeaks[0] = peak;
+    // What the learning steps read: the counters, the running half-cycle and
+    // its peak, up to and with sample `through`.
+    auto writeCounters = [&](int32_t through) {
+        const int32_t k = through + 1 - synced;
         if (newPeak) {
-            peakTimeCount = peakCount;
+            peakTimeCount = samplesSinceStroke + (peakIndex + 1 - synced);
             peakTimePending = true;
             newPeak = false;
         }
+        blockPos += k;
+        samplesSinceNote += k;
+        samplesSinceStroke += k;
+        if (thruNoteActive) thruHoldSamples += k;
+        if (clipShown) clipHoldSamples += k;
+        if (holding) vuHoldSamples += k;
+        if (!holding && meter) out.pushMeterFalls(k);
+        synced = through + 1;
+        halfCycleSamples = static_cast<int32_t>(through - halfCycleOrigin);
+        halfCyclePeaks[0] = peak;
+        holdOffFrom = holdOffStart();
     };
-    // Everything, before the full steps (sample i is the run's) or at the end
-    // of the run (sample i is not).
-    auto writeBack = [&](bool withSampleI) {
-        writeCounters();
-        if (i + (withSampleI ? 1 : 0) > first) {
+    // Everything, up to and with sample `through`, before the full steps take
+    // over or at the end of the run.
+    auto writeBack = [&](int32_t through) {
+        writeCounters(through);
+        if (through >= first) {
             // The gate follows the recorded level: the same answer at every
             // sample of the run, since only a note or MIDI thru changes it.
             if (loadSharedNoteLevel() != 0)
@@ -115,18 +166,17 @@ int32_t Detector::runQuiet(const float* channel, float* out0, float* out1, int32
         prevSample = prev;
         prevSlope = prevSl;
         slope = prevSl;
-        vuLevel = vu;
-        vuHoldSamples = vuHold;
-        if (falls > 0) out.pushMeterFalls(falls);
-        falls = 0;
+        if (!holding) vuLevel = 0.0f;
+        if (out0 && through >= zeroedTo) std::fill(out0 + zeroedTo, out0 + through + 1, 0.0f);
+        if (out1 && through >= zeroedTo) std::fill(out1 + zeroedTo, out1 + through + 1, 0.0f);
+        zeroedTo = through + 1;
+        settlePeakTime();
     };
     // The rest of a sample that took the full steps from its crossing or its
     // onset test on.
     auto finishSample = [&](float s, float sl) {
         prevSample = s;
         prevSlope = sl;
-        if (out0) out0[i] = 0.0f;
-        if (out1) out1[i] = 0.0f;
         flushQueue();
         handOver();
         settlePeakTime();
@@ -134,36 +184,27 @@ int32_t Detector::runQuiet(const float* channel, float* out0, float* out1, int32
         return i + 1;
     };
 
-    const int32_t end = i + static_cast<int32_t>(budget);
     for (; i < end; ++i) {
-        float x = channel ? usableInput(channel[i]) : 0.0f;
-        if (calibrating && std::fabs(x) > calibrated) break;
-        if (flip) x = -x;
-        const float s = x * gain;
+        const float x = channel ? usableInput(channel[i]) : 0.0f;
+        if (std::fabs(x) > calibrationLimit) break;
+        const float s = x * signedGain;
         const float level = std::fabs(s);
-        if (meter && level > vu) break;
+        if (level > meterLimit) break;
         if (level >= clipping) break;
 
         // From here on the sample is this run's.
-        if (vuHold < vuHoldEnd) {
-            ++vuHold;
-        } else {
-            vu = 0.0f;
-            if (meter) ++falls;
-        }
-        ++steps;
-        ++halfCycle;
         const float sl = s - prev;
         if ((sl * prevSl < 0.0f) & (sl * s > 0.0f)) {
             shiftOlder(valleyPos);
             shiftOlder(valleyLevel);
-            valleyPos[0] = halfCycle;
+            valleyPos[0] = static_cast<int32_t>(i - halfCycleOrigin);
             valleyLevel[0] = level;
         }
-        const bool crossing = ((prev <= 0.0f) & (s >= 0.0f)) | ((prev >= 0.0f) & (s <= 0.0f));
+        // prev <= 0 <= s or prev >= 0 >= s, without a branch on either.
+        const bool crossing = (std::min(prev, s) <= 0.0f) & (std::max(prev, s) >= 0.0f);
         if (crossing) {
-            const bool settled = recordLobe<false>(halfCycle, peak);
-            halfCycle = 0;
+            const bool settled = recordLobe<false>(static_cast<int32_t>(i - halfCycleOrigin), peak);
+            halfCycleOrigin = i;
             peak = 0.0f;  // a settled half-cycle had none
             if (settled) {
                 peakGrowth = 0.0f;
@@ -173,12 +214,12 @@ int32_t Detector::runQuiet(const float* channel, float* out0, float* out1, int32
             }
             // The noise learning and the decay learning, with the first test
             // of each made here: where it fails the step does nothing.
-            const int32_t sinceNote = samplesSinceNote + steps;
+            const int32_t since = i + 1 - synced;
             bool learns = false;
             if (!calibrating) {
                 armed = true;
                 onsetArmed = true;
-            } else if (limits.quietLongerThan500Ms(sinceNote)) {
+            } else if (limits.quietLongerThan500Ms(samplesSinceNote + since)) {
                 if (settled) {
                     armed = false;
                     onsetArmed = false;
@@ -186,16 +227,16 @@ int32_t Detector::runQuiet(const float* channel, float* out0, float* out1, int32
                     learns = true;
                 }
             }
-            const bool decays = calibrating && limits.afterStrokeWindow(samplesSinceStroke + steps);
+            const bool decays = calibrating && limits.afterStrokeWindow(samplesSinceStroke + since);
             if (learns || decays) {
-                writeCounters();
+                writeCounters(i);
                 const int before = out.size();
                 if (learns) learnNoiseThreshold();
                 if (decays) learnScanLengthAndDecay();
                 onsetArmed = armed;
                 if (eventCount != 0 || out.size() != before || out.holdsUrgent()) {
                     // It decided something: the rest of the sample the full way.
-                    writeBack(true);
+                    writeBack(i);
                     slope = sl;
                     updateHalfCyclePeak(level);
                     settleGrowth();
@@ -204,19 +245,43 @@ int32_t Detector::runQuiet(const float* channel, float* out0, float* out1, int32
                     return finishSample(s, sl);
                 }
             }
+            if (settled && level == 0.0f && silenceLane && !(0.0f > trigger) && !(0.0f > meterLimit) &&
+                !(0.0f > calibrationLimit)) {
+                // Digital silence on settled histories: every zero that follows
+                // is a one-sample half-cycle recorded as settled, and changes
+                // nothing but the counters (and, past 500 ms of quiet while
+                // calibrating, disarms: at once, since the quiet only grows).
+                const int32_t zerosEnd = endOfZeros(channel, i + 1, end);
+                if (zerosEnd > i + 1) {
+                    const int32_t lastZero = zerosEnd - 1;
+                    auto scaled = [&](int32_t k) { return (channel ? channel[k] : 0.0f) * signedGain; };
+                    const float sLast = scaled(lastZero);
+                    const float sBefore = lastZero - 1 > i ? scaled(lastZero - 1) : s;
+                    if (calibrating && limits.quietLongerThan500Ms(samplesSinceNote + (lastZero + 1 - synced))) {
+                        armed = false;
+                        onsetArmed = false;
+                    }
+                    prev = sLast;
+                    prevSl = sLast - sBefore;
+                    halfCycleOrigin = lastZero;
+                    i = lastZero;
+                    continue;
+                }
+            }
         }
         if (level > peak) {
             peak = level;
-            peakCount = samplesSinceStroke + steps;
+            peakIndex = i;
             newPeak = true;
         }
         // The onset test only where it can pass: above the trigger, moving
-        // away from zero (its last condition, tested first), past the
-        // hold-off or far above the last note. The test itself changes nothing.
+        // away from zero (its last condition, tested first), and far above the
+        // last note or past the hold-off and above the model's floor. The test
+        // itself changes nothing.
         if (onsetArmed && level > trigger && s * sl > 0.0f &&
-            (level > retrigger || samplesSinceNote + steps >= holdOffEnd) &&
-            onsetQualifiesAt(s, samplesSinceNote + steps)) {
-            writeBack(true);
+            (level > retrigger || (i >= holdOffFrom && level > envelopeFloor)) &&
+            onsetQualifiesAt(s, samplesSinceNote + (i + 1 - synced))) {
+            writeBack(i);
             slope = sl;
             settleGrowth();
             detectOnset(s, level);
@@ -225,11 +290,8 @@ int32_t Detector::runQuiet(const float* channel, float* out0, float* out1, int32
         }
         prev = s;
         prevSl = sl;
-        if (out0) out0[i] = 0.0f;
-        if (out1) out1[i] = 0.0f;
     }
-    writeBack(false);
-    settlePeakTime();
+    writeBack(i - 1);
     settleGrowth();
     return i;
 }

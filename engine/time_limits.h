@@ -49,6 +49,8 @@ public:
     // samplesPerMs) < 25 ms, no longer holds. The quiet run of the sample loop
     // plans with them.
     bool usableRate() const { return usable; }
+    // The first count past the window of afterStrokeWindow (usable time base only).
+    int64_t afterStrokeWindowEnd() const { return windowEnd; }
     int64_t vuHoldEnd = 0, clipHoldEnd = 0, holdOffEnd = 0;
 
 private:
