@@ -94,7 +94,7 @@ int32_t Detector::process(const float* in0, const float* in1, float* out0, float
         }
         // Only the selected channel is read.
         const float* channel = swapInputs ? in1 : in0;
-        const int32_t next = runQuiet(channel, out0, out1, i, n);
+        const int32_t next = quietRuns ? runQuiet(channel, out0, out1, i, n) : i;
         if (next != i) {
             i = next;
             continue;

@@ -135,6 +135,9 @@ public:
     bool onsetQualifies(float s);
     // The same test as if samplesSinceNote were `sinceNote`; it changes nothing.
     bool onsetQualifiesAt(float s, int32_t sinceNote) const;
+    // A level at or below which the test fails for every samplesSinceNote up to
+    // `latestSinceNote`, unless it is three times the last note's level.
+    float onsetFloorUntil(int32_t latestSinceNote) const;
     bool checkSideStick(int32_t length);
     void decideNote(float level, int32_t length, bool sideStick);
 
@@ -177,6 +180,9 @@ public:
     // The editor's feedback changes what the meter holds, so the detector knows
     // whether there is one to feed.
     bool editorAttached = false;
+    // Off: every sample takes the full steps, the form the quiet run is held
+    // against in the tests.
+    bool quietRuns = true;
 
     // ================= state =================
     // Requests and their timers.

@@ -32,7 +32,7 @@ struct DetectorEvent {
         ReleaseHeld,     // a reset: every event held back now goes out at the next block
         StartupCheck,    // the once-per-lifetime check of the user defaults; detection waits for it
         SaveDefaults,    // the current program goes into the defaults file
-        MeterFall,       // count times the editor feedback kGuiVU = 0: the meter at rest
+        MeterFall,       // count samples of the meter at rest: the editor feedback kGuiVU = 0
     };
     Kind kind;
     int32_t index;

@@ -21,7 +21,6 @@
 
 #include "decision/decision_constants.h"
 #include "engine/clip_level.h"
-#include "engine/decay_bounds.h"
 #include "engine/detector.h"
 #include "engine/engine_constants.h"
 #include "engine/history.h"
@@ -102,14 +101,7 @@ int32_t Detector::runQuiet(const float* channel, float* out0, float* out1, int32
     // below that nothing passes during the hold-off, nor at or below the
     // lower end of the decay model's bracket at the run's last sample.
     const float retrigger = last > 0.0f ? decision_constants::kRetriggerLoudness * last : INFINITY;
-    float envelopeFloor = -INFINITY;
-    const float coeff = decayCoeff;
-    if (last >= 0.0f && coeff <= 0.0f) {
-        const int32_t latest = samplesSinceNote + static_cast<int32_t>(budget);
-        const float t = static_cast<float>(toDouble(static_cast<float>(latest)) / samplesPerMs);
-        decay_bounds::Bracket power;
-        if (decay_bounds::bracket(t * coeff, power)) envelopeFloor = power.lo * last + floorLevel + noiseFloor;
-    }
+    const float envelopeFloor = onsetFloorUntil(samplesSinceNote + static_cast<int32_t>(budget));
     const bool silenceLane = !calibrating || samplesSinceStroke >= limits.afterStrokeWindowEnd();
     bool onsetArmed = armed;
 

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <random>
 
+#include "engine/decay_bounds.h"
 #include "support/fake_host.h"
 
 namespace {
@@ -118,6 +119,44 @@ TEST_F(OnsetQualifies, MatchesTheLiteralRuleEverywhere) {
     }
     EXPECT_GT(accepted, 5000);
     EXPECT_GT(rejected, 5000);
+}
+
+// The quiet run skips the test for levels at or below the floor of its last
+// sample: the decay table must fall from entry to entry for that, and no level
+// at or just below the floor may pass at any earlier count, on random states
+// and at the counts around the hold-off and the bracket's end.
+TEST_F(OnsetQualifies, NothingAtOrBelowTheFloorOfALaterCountPasses) {
+    for (int k = 1; k < decay_bounds::kSteps; ++k) {
+        ASSERT_LE(decay_bounds::kTable.below[k], decay_bounds::kTable.below[k - 1]) << k;
+        ASSERT_LE(decay_bounds::kTable.above[k], decay_bounds::kTable.above[k - 1]) << k;
+    }
+    std::mt19937 rng(43);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    int tested = 0;
+    for (int trial = 0; trial < 20000; ++trial) {
+        const float last = trial % 13 == 0 ? 0.0f : 2.0f * unit(rng) * unit(rng);
+        const float coeff = trial % 17 == 0 ? 0.0f : -0.12f * unit(rng);
+        fx->detector.lastNoteLevel = last;
+        fx->detector.decayCoeff = coeff;
+        fx->detector.calInput = trial % 2 == 0;
+        fx->detector.inputGain = 1.0f + 4.0f * unit(rng);
+        fx->detector.thresh = 0.01f * unit(rng);
+        fx->detector.noiseFloor = static_cast<float>(0.003 / static_cast<double>(fx->detector.inputGain));
+        const int32_t latest = trial % 3 == 0 ? 1100 + static_cast<int32_t>(unit(rng) * 100.0f)  // near 25 ms
+                                              : static_cast<int32_t>(unit(rng) * 300000.0f);
+        const float floor = fx->detector.onsetFloorUntil(latest);
+        if (floor == -INFINITY) continue;
+        const int32_t counts[] = {latest, latest - 1, latest - 600, latest / 2, 1103, 1102};
+        for (int32_t count : counts) {
+            if (count < 0 || count > latest) continue;
+            for (float a : {floor, std::nextafter(floor, 0.0f), floor * unit(rng)}) {
+                if (last > 0.0f && a > 3.0f * last) continue;  // passes at once, whatever the floor
+                for (float s : {a, -a}) ASSERT_FALSE(fx->detector.onsetQualifiesAt(s, count)) << trial << " " << count;
+                ++tested;
+            }
+        }
+    }
+    EXPECT_GT(tested, 50000);
 }
 
 }  // namespace
