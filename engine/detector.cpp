@@ -88,37 +88,35 @@ int32_t Detector::process(const float* in0, const float* in1, float* out0, float
         // Without a receiver the events wait in the buffer: stop while it has
         // room. A receiver empties it whenever a sample decided something, so
         // it then holds at most one run of the meter's fall between samples.
-        if (bounded && !out.roomForAnotherSample()) {
-            out.settle();
-            return i;
-        }
+        if (bounded && !out.roomForAnotherSample()) break;
         // Only the selected channel is read.
         const float* channel = swapInputs ? in1 : in0;
-        const int32_t next = quietRuns ? runQuiet(channel, out0, out1, i, n) : i;
+        const int32_t next = quietRuns ? runQuiet(channel, i, n) : i;
         if (next != i) {
             i = next;
             continue;
         }
-        fullSample(channel, out0, out1, i);
+        // A sample that is not a finite number reads as 0.0 before anything
+        // uses it, and an absurdly large one is limited: one infinity inside a
+        // stroke would otherwise become the last note level and stop detection
+        // for good.
+        processSample(channel ? usableInput(channel[i]) : 0.0f);
+        flushQueue();
+        handOver();
         ++i;
     }
+    // What the quiet run left to be worked out when read, settled for whoever
+    // looks between blocks.
+    settlePeakTime();
+    settleGrowth();
     out.settle();
+    // The outputs stay silent. They are written once every input sample was
+    // read, since a host may hand the same buffer for both.
+    if (out0) std::fill(out0, out0 + i, 0.0f);
+    if (out1) std::fill(out1, out1 + i, 0.0f);
+    if (i < n) return i;
     if (receiver && out.size() != 0) receiver(receiverContext);
     return n;
-}
-
-void Detector::fullSample(const float* channel, float* out0, float* out1, int32_t i) {
-    // A sample that is not a finite number reads as 0.0 before anything uses
-    // it, and an absurdly large one is limited: one infinity inside a stroke
-    // would otherwise become the last note level and stop detection for good.
-    const float x = channel ? usableInput(channel[i]) : 0.0f;
-    processSample(x);
-    // The outputs stay silent; each sample is written after its input was
-    // read, since a host may hand the same buffer for both.
-    if (out0) out0[i] = 0.0f;
-    if (out1) out1[i] = 0.0f;
-    flushQueue();
-    handOver();
 }
 
 void Detector::handOver() {

@@ -47,6 +47,7 @@ bool Detector::isZeroCrossing(float s) const {
 }
 
 void Detector::handleZeroCrossing() {
+    settleGrowth();  // before the history it is due from moves on
     const bool settled = recordHalfCycle();
     if (settled) {
         peakGrowth = 0.0f;  // nothing but zeros
@@ -123,6 +124,7 @@ void Detector::detectOnset(float s, float level) {
     if (!onsetQualifies(s)) return;
     if (!(s * slope > 0.0f)) return;  // only a sample moving away from zero
 
+    settleGrowth();  // the stroke reads it from now on
     strokeActive = true;
     strokeJustStarted = true;
     strokeHalfCycles = 0;

@@ -49,7 +49,15 @@ int32_t endOfZeros(const float* channel, int32_t from, int32_t end) {
 
 }  // namespace
 
-int32_t Detector::runQuiet(const float* channel, float* out0, float* out1, int32_t i, int32_t n) {
+// Past the hold-off, a level at or below the floor of the run's last sample
+// cannot pass the onset test; three times the last note's level always does.
+inline bool Detector::onsetMayPass(float level, float retrigger, float& floor, int32_t latestSinceNote) const {
+    if (level > retrigger) return true;
+    if (floor != floor) floor = onsetFloorUntil(latestSinceNote);
+    return level > floor;
+}
+
+int32_t Detector::runQuiet(const float* channel, int32_t i, int32_t n) {
     if (strokeActive || strokeJustStarted || resetPending || saveDefaultPending || eventCount != 0) return i;
     if (receiver && out.holdsUrgent()) return i;  // the next hand-over is due at once
     const TimeLimits& limits = timeLimits.at(samplesPerMs);
@@ -101,7 +109,9 @@ int32_t Detector::runQuiet(const float* channel, float* out0, float* out1, int32
     // below that nothing passes during the hold-off, nor at or below the
     // lower end of the decay model's bracket at the run's last sample.
     const float retrigger = last > 0.0f ? decision_constants::kRetriggerLoudness * last : INFINITY;
-    const float envelopeFloor = onsetFloorUntil(samplesSinceNote + static_cast<int32_t>(budget));
+    // Worked out when first needed (NaN until then).
+    float envelopeFloor = NAN;
+    const int32_t latestSinceNote = samplesSinceNote + static_cast<int32_t>(budget);
     const bool silenceLane = !calibrating || samplesSinceStroke >= limits.afterStrokeWindowEnd();
     bool onsetArmed = armed;
 
@@ -112,7 +122,6 @@ int32_t Detector::runQuiet(const float* channel, float* out0, float* out1, int32
     float peak = halfCyclePeaks[0];
     int64_t halfCycleOrigin = int64_t{i} - 1 - halfCycleSamples;
     int32_t synced = i;  // counters hold the samples before this index
-    int32_t zeroedTo = i;
     const int32_t first = i;
     bool newPeak = false;
     int32_t peakIndex = 0;
@@ -159,10 +168,6 @@ int32_t Detector::runQuiet(const float* channel, float* out0, float* out1, int32
         prevSlope = prevSl;
         slope = prevSl;
         if (!holding) vuLevel = 0.0f;
-        if (out0 && through >= zeroedTo) std::fill(out0 + zeroedTo, out0 + through + 1, 0.0f);
-        if (out1 && through >= zeroedTo) std::fill(out1 + zeroedTo, out1 + through + 1, 0.0f);
-        zeroedTo = through + 1;
-        settlePeakTime();
     };
     // The rest of a sample that took the full steps from its crossing or its
     // onset test on.
@@ -171,8 +176,6 @@ int32_t Detector::runQuiet(const float* channel, float* out0, float* out1, int32
         prevSlope = sl;
         flushQueue();
         handOver();
-        settlePeakTime();
-        settleGrowth();
         return i + 1;
     };
 
@@ -231,7 +234,6 @@ int32_t Detector::runQuiet(const float* channel, float* out0, float* out1, int32
                     writeBack(i);
                     slope = sl;
                     updateHalfCyclePeak(level);
-                    settleGrowth();
                     if (!strokeActive) detectOnset(s, level);
                     if (strokeActive) scanStroke(s, level, true);
                     return finishSample(s, sl);
@@ -270,12 +272,11 @@ int32_t Detector::runQuiet(const float* channel, float* out0, float* out1, int32
         // away from zero (its last condition, tested first), and far above the
         // last note or past the hold-off and above the model's floor. The test
         // itself changes nothing.
-        if (onsetArmed && level > trigger && s * sl > 0.0f &&
-            (level > retrigger || (i >= holdOffFrom && level > envelopeFloor)) &&
+        if (onsetArmed && level > trigger && s * sl > 0.0f && (level > retrigger || i >= holdOffFrom) &&
+            onsetMayPass(level, retrigger, envelopeFloor, latestSinceNote) &&
             onsetQualifiesAt(s, samplesSinceNote + (i + 1 - synced))) {
             writeBack(i);
             slope = sl;
-            settleGrowth();
             detectOnset(s, level);
             if (strokeActive) scanStroke(s, level, crossing);
             return finishSample(s, sl);
@@ -284,6 +285,5 @@ int32_t Detector::runQuiet(const float* channel, float* out0, float* out1, int32
         prevSl = sl;
     }
     writeBack(i - 1);
-    settleGrowth();
     return i;
 }
