@@ -12,6 +12,7 @@
 std::atomic<int32_t> sharedNoteLevel{0};
 
 void Detector::reset() {
+    ++settingsEpoch;
     // The growth stays what it was before the reset: worked out from the
     // history it was due from, before that is cleared.
     settleGrowth();

@@ -54,7 +54,10 @@ public:
     }
 
     // The time base: a rate that is no positive finite number gives 44.1 kHz.
-    void setSampleRate(float rate) { samplesPerMs = timeBaseFromRate(rate); }
+    void setSampleRate(float rate) {
+        samplesPerMs = timeBaseFromRate(rate);
+        ++settingsEpoch;
+    }
     bool hasTimeBase() const { return samplesPerMs > 0.0; }
 
     // A new block starts: events are counted from its start.
@@ -184,6 +187,10 @@ public:
     // Off: every sample takes the full steps, the form the quiet run is held
     // against in the tests.
     bool quietRuns = true;
+    // Moves on with every parameter applied, every reset, MIDI thru and a new
+    // time base: the quiet run goes on after a hand-over only while what it
+    // planned with stands.
+    Relaxed<uint32_t> settingsEpoch{0};
 
     // ================= state =================
     // Requests and their timers.

@@ -59,6 +59,7 @@ inline bool Detector::onsetMayPass(float level, float retrigger, float& floor, i
 
 int32_t Detector::runQuiet(const float* channel, int32_t i, int32_t n) {
     if (strokeActive || strokeJustStarted || resetPending || saveDefaultPending || eventCount != 0) return i;
+    const uint32_t epoch = settingsEpoch;
     if (receiver && out.holdsUrgent()) return i;  // the next hand-over is due at once
     const TimeLimits& limits = timeLimits.at(samplesPerMs);
     if (!limits.usableRate()) return i;
@@ -86,7 +87,7 @@ int32_t Detector::runQuiet(const float* channel, int32_t i, int32_t n) {
     if (clipShown) limitTo(limits.clipHoldEnd - clipHoldSamples - 1);
     if (holding) limitTo(vuHoldEnd - vuHoldSamples);
     if (budget <= 0) return i;
-    const int32_t end = i + static_cast<int32_t>(budget);
+    int32_t end = i + static_cast<int32_t>(budget);
 
     // Settings, as the steps read them.
     noiseFloor = static_cast<float>(kRawNoiseFloor / static_cast<double>(gain));
@@ -236,7 +237,23 @@ int32_t Detector::runQuiet(const float* channel, int32_t i, int32_t n) {
                     updateHalfCyclePeak(level);
                     if (!strokeActive) detectOnset(s, level);
                     if (strokeActive) scanStroke(s, level, true);
-                    return finishSample(s, sl);
+                    const int32_t next = finishSample(s, sl);
+                    // A diagnostic or a learned value handed over changes
+                    // nothing the run planned with, unless the receiver
+                    // applied a parameter or a stroke began: then it ends.
+                    if (strokeActive || !receiver || out.holdsUrgent() || eventCount != 0 ||
+                        settingsEpoch != epoch)
+                        return next;
+                    // The hand-over may have brought held events due sooner.
+                    end = static_cast<int32_t>(
+                        std::min<int64_t>(end, int64_t{i} + heldEventsDueFrame - blockPos));
+                    prev = prevSample;
+                    prevSl = prevSlope;
+                    peak = halfCyclePeaks[0];
+                    halfCycleOrigin = int64_t{i} - halfCycleSamples;
+                    holdOffFrom = holdOffStart();
+                    onsetArmed = armed;
+                    continue;
                 }
             }
             if (settled && level == 0.0f && silenceLane && !(0.0f > trigger) && !(0.0f > meterLimit) &&

@@ -55,6 +55,11 @@ struct Receiver {
                 }
         }
         r->stream.push_back(-1);  // one hand-over
+        // As the plug-in's glue does: MIDI handed over may bring held events
+        // due a little later in the block.
+        bool midi = false;
+        for (int i = 0; i < events.size(); ++i) midi |= events[i].kind == Kind::Midi;
+        if (midi) r->detector->setHeldEventsDueFrame(r->detector->blockPos + 1 + r->handOvers % 3);
         events.clear();
         if (r->act && r->handOvers == r->actAt) r->act(*r->detector);
         ++r->handOvers;
@@ -246,6 +251,8 @@ TEST(QuietRun, GivesTheStreamsAndStateOfTheFullSteps) {
     Settings slow = autoInput;
     slow.rate = 8000.0f;
     slow.debug = true;
+    Settings slowDebug44 = autoInput;
+    slowDebug44.debug = true;
     Settings lowThreshold = manual;
     lowThreshold.threshold = 0.0f;
 
@@ -268,6 +275,7 @@ TEST(QuietRun, GivesTheStreamsAndStateOfTheFullSteps) {
 
     const Case cases[] = {
         {"noise -50 dBFS, Auto Input", autoInput, {512}, [] { return noise(44100 * 3, 0.00316f, 3); }, -1, {}, -1, {}},
+        {"noise -50 dBFS, Auto Input, debug", slowDebug44, {512, 64}, [] { return strokesOverNoise(3e-3f, false, 18); }, -1, {}, -1, {}},
         {"noise -70 dBFS, manual, odd blocks", manual, {64, 37, 512, 1, 300}, [] { return noise(44100 * 2, 3.16e-4f, 4); }, -1, {}, -1, {}},
         {"noise -90 dBFS, no editor", noEditor, {512}, [] { return noise(44100 * 3, 3.16e-5f, 5); }, -1, {}, -1, {}},
         {"strokes over noise, Auto Input", autoInput, {512}, [] { return strokesOverNoise(1e-4f, false, 6); }, -1, {}, -1, {}},
