@@ -100,6 +100,10 @@ int32_t Detector::runQuiet(const float* channel, int32_t i, int32_t n) {
     const float calibrationLimit = calibrating ? static_cast<float>(calPeak) : INFINITY;
     const float meterLimit = meter ? vuLevel : INFINITY;
     const float clipping = clipShown ? INFINITY : clipFrom;
+    // level > meterLimit or level >= clipping, as one comparison: a level at
+    // or above a float is one above the float below it (infinity's is the
+    // largest finite float).
+    const float tripLevel = std::min(meterLimit, std::nextafter(clipping, 0.0f));
     // A flipped sample scaled by the gain is the sample scaled by the negated
     // gain, to the bit.
     const float signedGain = flipPhase ? -gain : gain;
@@ -185,8 +189,7 @@ int32_t Detector::runQuiet(const float* channel, int32_t i, int32_t n) {
         if (std::fabs(x) > calibrationLimit) break;
         const float s = x * signedGain;
         const float level = std::fabs(s);
-        if (level > meterLimit) break;
-        if (level >= clipping) break;
+        if (level > tripLevel) break;
 
         // From here on the sample is this run's.
         const float sl = s - prev;
