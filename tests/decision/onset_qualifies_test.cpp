@@ -33,6 +33,16 @@ protected:
         fx->detector.samplesSinceNote = c.samplesSinceNote;
         return fx->detector.onsetQualifies(s);
     }
+    // A stroke level, a decay rate, Auto Input, and a gain and threshold from
+    // two numbers in 0..1; the noise floor that the gain gives.
+    void randomState(float last, float coeff, bool autoInput, float gain01, float thresh01) {
+        fx->detector.lastNoteLevel = last;
+        fx->detector.decayCoeff = coeff;
+        fx->detector.calInput = autoInput;
+        fx->detector.inputGain = 1.0f + 4.0f * gain01;
+        fx->detector.thresh = 0.01f * thresh01;
+        fx->detector.noiseFloor = static_cast<float>(0.003 / static_cast<double>(fx->detector.inputGain));
+    }
 };
 
 TEST_F(OnsetQualifies, WorkedExampleAndEdges) {
@@ -92,12 +102,8 @@ TEST_F(OnsetQualifies, MatchesTheLiteralRuleEverywhere) {
     for (int trial = 0; trial < 40000; ++trial) {
         const float last = trial % 11 == 0 ? 0.0f : 2.0f * unit(rng) * unit(rng);
         const float coeff = trial % 29 == 0 ? 0.01f * unit(rng) : -0.12f * unit(rng);
-        fx->detector.lastNoteLevel = last;
-        fx->detector.decayCoeff = coeff;
-        fx->detector.calInput = trial % 2 == 0;
-        fx->detector.inputGain = 1.0f + 4.0f * unit(rng);
-        fx->detector.thresh = 0.01f * unit(rng);
-        fx->detector.noiseFloor = static_cast<float>(0.003 / static_cast<double>(fx->detector.inputGain));
+        const float gain01 = unit(rng);
+        randomState(last, coeff, trial % 2 == 0, gain01, unit(rng));
         fx->detector.samplesSinceNote = static_cast<int32_t>(unit(rng) * (trial % 3 == 0 ? 4000.0f : 300000.0f));
         const float t =
             static_cast<float>(static_cast<double>(static_cast<float>(fx->detector.samplesSinceNote)) / fx->detector.samplesPerMs);
@@ -136,12 +142,8 @@ TEST_F(OnsetQualifies, NothingAtOrBelowTheFloorOfALaterCountPasses) {
     for (int trial = 0; trial < 20000; ++trial) {
         const float last = trial % 13 == 0 ? 0.0f : 2.0f * unit(rng) * unit(rng);
         const float coeff = trial % 17 == 0 ? 0.0f : -0.12f * unit(rng);
-        fx->detector.lastNoteLevel = last;
-        fx->detector.decayCoeff = coeff;
-        fx->detector.calInput = trial % 2 == 0;
-        fx->detector.inputGain = 1.0f + 4.0f * unit(rng);
-        fx->detector.thresh = 0.01f * unit(rng);
-        fx->detector.noiseFloor = static_cast<float>(0.003 / static_cast<double>(fx->detector.inputGain));
+        const float gain01 = unit(rng);
+        randomState(last, coeff, trial % 2 == 0, gain01, unit(rng));
         const int32_t latest = trial % 3 == 0 ? 1100 + static_cast<int32_t>(unit(rng) * 100.0f)  // near 25 ms
                                               : static_cast<int32_t>(unit(rng) * 300000.0f);
         const float floor = fx->detector.onsetFloorUntil(latest);
