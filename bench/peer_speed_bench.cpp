@@ -12,7 +12,11 @@
 // busy machine disturbs it less. The ratio is LSP's time over ours: above 1,
 // ours is the faster.
 //
-//   peer_speed_bench [--runs N] [--seconds S] [--peer FILE] [--plugin FILE] [--kits DIR]
+//   peer_speed_bench [--runs N] [--seconds S] [--peer FILE|none] [--plugin FILE] [--kits DIR]
+//                    [--take NAME] [--debug off|on]
+//
+// --take and --debug pick one row (bench/instructions.sh counts its
+// instructions under callgrind); --peer none leaves the peer out.
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -146,7 +150,7 @@ std::string findPeer(const std::string& given) {
 int main(int argc, char** argv) {
     int runs = 3;
     double seconds = 378.0;
-    std::string peerPath, ourPath = TAMBORIX_PLUGIN_PATH, kitRoot = kDefaultKitRoot;
+    std::string peerPath, ourPath = TAMBORIX_PLUGIN_PATH, kitRoot = kDefaultKitRoot, onlyTake, onlyDebug;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string a = argv[i];
         if (a == "--runs") runs = std::max(1, std::atoi(argv[i + 1]));
@@ -154,8 +158,11 @@ int main(int argc, char** argv) {
         else if (a == "--peer") peerPath = argv[i + 1];
         else if (a == "--plugin") ourPath = argv[i + 1];
         else if (a == "--kits") kitRoot = argv[i + 1];
+        else if (a == "--take") onlyTake = argv[i + 1];
+        else if (a == "--debug") onlyDebug = argv[i + 1];
         else {
-            std::fprintf(stderr, "usage: peer_speed_bench [--runs N] [--seconds S] [--peer FILE] [--plugin FILE] [--kits DIR]\n");
+            std::fprintf(stderr, "usage: peer_speed_bench [--runs N] [--seconds S] [--peer FILE|none] [--plugin FILE] "
+                                 "[--kits DIR] [--take NAME] [--debug off|on]\n");
             return 2;
         }
     }
@@ -167,8 +174,11 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::unique_ptr<host::PluginModule> peer;
-    peerPath = findPeer(peerPath);
-    if (peerPath.empty()) {
+    const bool withoutPeer = peerPath == "none";
+    peerPath = withoutPeer ? "" : findPeer(peerPath);
+    if (withoutPeer) {
+        std::printf("Only Tamborix FREE is measured.\n");
+    } else if (peerPath.empty()) {
         std::printf("LSP Trigger MIDI Mono is not installed (Debian package lsp-plugins-vst; `make bench` installs it\n"
                     "as root): only Tamborix FREE is measured.\n");
     } else if (!(peer = host::PluginModule::load(peerPath, error))) {
@@ -206,8 +216,11 @@ int main(int argc, char** argv) {
                 kBlock, runs);
     std::printf("%-26s %-6s %22s %24s %8s\n", "take", "Debug", "Tamborix FREE", "LSP Trigger MIDI Mono", "ratio");
     for (const Take& take : takes) {
+        if (!onlyTake.empty() && take.name != onlyTake) continue;
+        if (!onlyTake.empty()) std::printf("samples per run: %zu\n", take.audio.size() / kBlock * kBlock);
         const double peerTime = peer ? best(*peer, Plugin::peer, take, false, runs) : 0.0;
         for (bool debug : {false, true}) {
+            if (!onlyDebug.empty() && onlyDebug != (debug ? "on" : "off")) continue;
             const double t = best(*ours, Plugin::ours, take, debug, runs);
             std::printf("%-26s %-6s %10.2f (%8.0fx)", take.name.c_str(), debug ? "on" : "off", t * 1e9,
                         1.0 / (t * kSampleRate));

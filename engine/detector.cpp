@@ -92,7 +92,7 @@ int32_t Detector::process(const float* in0, const float* in1, float* out0, float
         if (bounded && !out.roomForAnotherSample()) break;
         // Only the selected channel is read.
         const float* channel = swapInputs ? in1 : in0;
-        const int32_t next = quietRuns ? runQuiet(channel, i, n) : i;
+        const int32_t next = quietRuns ? runQuiet(channel, out0, out1, i, n) : i;
         if (next != i) {
             i = next;
             continue;
@@ -102,6 +102,11 @@ int32_t Detector::process(const float* in0, const float* in1, float* out0, float
         // stroke would otherwise become the last note level and stop detection
         // for good.
         processSample(channel ? usableInput(channel[i]) : 0.0f);
+        // The outputs stay silent; each sample is written after its input was
+        // read (a host may hand the same buffer for both) and before what it
+        // decided is handed over.
+        if (out0) out0[i] = 0.0f;
+        if (out1) out1[i] = 0.0f;
         flushQueue();
         handOver();
         ++i;
@@ -111,10 +116,6 @@ int32_t Detector::process(const float* in0, const float* in1, float* out0, float
     settlePeakTime();
     settleGrowth();
     out.settle();
-    // The outputs stay silent. They are written once every input sample was
-    // read, since a host may hand the same buffer for both.
-    if (out0) std::fill(out0, out0 + i, 0.0f);
-    if (out1) std::fill(out1, out1 + i, 0.0f);
     if (i < n) return i;
     if (receiver && out.size() != 0) receiver(receiverContext);
     return n;

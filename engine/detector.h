@@ -112,7 +112,7 @@ public:
     // ---- the quiet run of the sample loop (engine/quiet_run.cpp) -------------
     // Samples outside strokes that decide nothing run here, with the hot state
     // in locals; returns the first sample it leaves to the full steps.
-    int32_t runQuiet(const float* channel, int32_t i, int32_t n);
+    int32_t runQuiet(const float* channel, float* out0, float* out1, int32_t i, int32_t n);
     bool onsetMayPass(float level, float retrigger, float& floor, int32_t latestSinceNote) const;
     // The values the quiet run leaves to be worked out when they are read.
     void settlePeakTime() {

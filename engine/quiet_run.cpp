@@ -57,7 +57,7 @@ inline bool Detector::onsetMayPass(float level, float retrigger, float& floor, i
     return level > floor;
 }
 
-int32_t Detector::runQuiet(const float* channel, int32_t i, int32_t n) {
+int32_t Detector::runQuiet(const float* channel, float* out0, float* out1, int32_t i, int32_t n) {
     if (strokeActive || strokeJustStarted || resetPending || saveDefaultPending || eventCount != 0) return i;
     const uint32_t epoch = settingsEpoch;
     if (receiver && out.holdsUrgent()) return i;  // the next hand-over is due at once
@@ -128,6 +128,7 @@ int32_t Detector::runQuiet(const float* channel, int32_t i, int32_t n) {
     int64_t halfCycleOrigin = int64_t{i} - 1 - halfCycleSamples;
     int32_t synced = i;  // counters hold the samples before this index
     const int32_t first = i;
+    int32_t zeroedTo = i;  // outputs written before this index
     bool newPeak = false;
     int32_t peakIndex = 0;
     // The first sample whose onset test is past the hold-off, for the
@@ -173,6 +174,13 @@ int32_t Detector::runQuiet(const float* channel, int32_t i, int32_t n) {
         prevSlope = prevSl;
         slope = prevSl;
         if (!holding) vuLevel = 0.0f;
+        // The silent outputs of the run's samples, each after its input was
+        // read and before anything they decided is handed over.
+        if (through >= zeroedTo) {
+            if (out0) std::fill(out0 + zeroedTo, out0 + through + 1, 0.0f);
+            if (out1) std::fill(out1 + zeroedTo, out1 + through + 1, 0.0f);
+            zeroedTo = through + 1;
+        }
     };
     // The rest of a sample that took the full steps from its crossing or its
     // onset test on.
