@@ -3,7 +3,7 @@
 #   make test   builds every configuration and runs every test
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps deps-extras build demo test test-default test-asan test-tsan test-fuzz test-wine test-hosts bench clean
+.PHONY: all deps deps-extras deps-bench build demo test test-default test-asan test-tsan test-fuzz test-wine test-hosts bench clean
 
 all: build
 
@@ -13,6 +13,10 @@ deps:
 # The Windows build with Wine and the real hosts: installed when we are root.
 deps-extras:
 	@scripts/ensure-deps.sh --extras
+
+# What the benchmarks compare with and play (the peer plug-in, recorded kits).
+deps-bench:
+	@scripts/ensure-deps.sh --bench
 
 build: deps
 	cmake --preset default >/dev/null
@@ -72,7 +76,7 @@ test-fuzz:
 	cmake --build --preset fuzz -j $(JOBS)
 	ctest --preset fuzz -j 2
 
-bench: build
+bench: build deps-bench
 	scripts/run-benchmarks.sh
 
 clean:

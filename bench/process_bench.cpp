@@ -9,12 +9,13 @@
 #include <random>
 #include <vector>
 
+#include "bench_signals.h"
 #include "core/again.h"
 
 namespace {
 
 constexpr int32_t kBlock = 512;
-constexpr double kRate = 44100.0;
+using bench_signals::kRate;
 
 VstIntPtr VSTCALLBACK benchHost(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, void*, float) {
     switch (opcode) {
@@ -25,40 +26,13 @@ VstIntPtr VSTCALLBACK benchHost(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, 
     }
 }
 
-std::vector<float> noise(size_t n, float rms, uint32_t seed) {
-    std::mt19937 rng(seed);
-    std::normal_distribution<float> gauss(0.0f, rms);
-    std::vector<float> out(n);
-    for (auto& v : out) v = gauss(rng);
-    return out;
-}
-
-// Four seconds: noise underneath, a stroke every 83.3 ms. Even strokes are hits
-// (negative, ringing at 180 Hz), odd ones side-sticks (positive, a short sharp
-// first lobe, ringing at 700 Hz); levels cycle through soft to loud.
-std::vector<float> denseStrokes() {
-    std::vector<float> take = noise(static_cast<size_t>(4 * kRate), 0.00316f, 7);
-    const size_t spacing = static_cast<size_t>(kRate * 60.0 / 180.0 / 4.0);
-    for (size_t k = 0, at = 0; at + 4000 < take.size(); ++k, at += spacing) {
-        const bool hit = k % 2 == 0;
-        const double freq = hit ? 180.0 : 700.0;
-        const double level = 0.15 + 0.2 * static_cast<double>(k % 4);
-        const double decayPerSample = hit ? 1.0 / (0.012 * kRate) : 1.0 / (0.004 * kRate);
-        for (size_t i = 0; i < 3000; ++i) {
-            const double t = static_cast<double>(i);
-            const double v = level * std::exp(-t * decayPerSample) * std::sin(2.0 * M_PI * freq * t / kRate);
-            take[at + i] += static_cast<float>(hit ? -v : v);
-        }
-    }
-    return take;
-}
-
 enum Signal { kSilence, kNoise, kStrokes };
 
 const std::vector<float>& signalFor(Signal which) {
-    static const std::vector<float> silent(static_cast<size_t>(4 * kRate), 0.0f);
-    static const std::vector<float> steady = noise(static_cast<size_t>(4 * kRate), 0.00316f, 3);  // -50 dBFS
-    static const std::vector<float> strokes = denseStrokes();
+    constexpr size_t kLength = static_cast<size_t>(4 * kRate);
+    static const std::vector<float> silent(kLength, 0.0f);
+    static const std::vector<float> steady = bench_signals::steadyNoise(kLength);
+    static const std::vector<float> strokes = bench_signals::denseStrokes(kLength);
     return which == kSilence ? silent : which == kNoise ? steady : strokes;
 }
 

@@ -66,9 +66,10 @@ void AGain::deliverEvents() {
             case DetectorEvent::Kind::ReleaseHeld: heldEvents.releaseAllFrom(blockStartTime + blockFrames); break;
             case DetectorEvent::Kind::StartupCheck: serveStartupCheck(); break;
             case DetectorEvent::Kind::SaveDefaults: queueDefaultsSave(); break;
-            case DetectorEvent::Kind::MeterFall:  // one call per sample, as the meter rested
-                if (guiEditor)
-                    for (int32_t k = 0; k < e.count; ++k) guiEditor->setParameter(kGuiVU, 0.0f);
+            case DetectorEvent::Kind::MeterFall:
+                // A run of samples with the meter at rest: the editor is told
+                // once; telling it the same 0 again would change nothing.
+                if (guiEditor) guiEditor->setParameter(kGuiVU, 0.0f);
                 break;
         }
     }

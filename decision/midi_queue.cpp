@@ -70,6 +70,7 @@ void Detector::queueDiagnostic(int32_t code, int32_t value, int32_t extra) {
 // passed in the last 80 ms, a note much weaker than the last recorded note of any
 // instance is taken for crosstalk and dropped. Other MIDI passes; sysex never.
 void Detector::passThrough(const VstEvent* const* entries, int32_t n) {
+    ++settingsEpoch;
     int32_t level = loadSharedNoteLevel();
     for (int32_t i = 0; i < n; ++i) {
         const VstEvent* in = entries[i];

@@ -11,7 +11,9 @@
 
 using namespace decision_constants;
 
-bool Detector::onsetQualifies(float s) {
+bool Detector::onsetQualifies(float s) { return onsetQualifiesAt(s, samplesSinceNote); }
+
+bool Detector::onsetQualifiesAt(float s, int32_t sinceNote) const {
     const float a = static_cast<float>(std::fabs(toDouble(s)));
     const float last = lastNoteLevel;
 
@@ -21,7 +23,7 @@ bool Detector::onsetQualifies(float s) {
     if (last > 0.0f && a > kRetriggerLoudness * last) return true;
 
     // Hold-off: nothing new within 25 ms of the end of a stroke.
-    const float t = static_cast<float>(toDouble(static_cast<float>(samplesSinceNote)) / samplesPerMs);
+    const float t = static_cast<float>(toDouble(static_cast<float>(sinceNote)) / samplesPerMs);
     if (t < kHoldOffMs) return false;
 
     const float floorLevel = thresh * inputGain;
@@ -45,4 +47,20 @@ bool Detector::onsetQualifies(float s) {
     // How far a rises above the decayed previous stroke alone.
     const float excess = a - env + floorLevel + nf;
     return toDouble(excess) > margin;
+}
+
+// The envelope only falls with time (a decay rate of 0 or below, a last level
+// of 0 or above), and each bracket's lower end with it (engine/decay_bounds.h:
+// the table falls from entry to entry), so its lower end at the latest count
+// lies under every envelope up to that count: a level at or below it fails the
+// test at every earlier count, unless it is three times the last note. -inf
+// where that does not hold or the bracket does not reach.
+float Detector::onsetFloorUntil(int32_t latestSinceNote) const {
+    const float last = lastNoteLevel;
+    const float coeff = decayCoeff;
+    if (!(last >= 0.0f && coeff <= 0.0f)) return -INFINITY;
+    const float t = static_cast<float>(toDouble(static_cast<float>(latestSinceNote)) / samplesPerMs);
+    decay_bounds::Bracket power;
+    if (!decay_bounds::bracket(t * coeff, power)) return -INFINITY;
+    return power.lo * last + thresh * inputGain + noiseFloor;
 }

@@ -99,6 +99,7 @@ void Detector::learnScanLengthAndDecay() {
     const TimeLimits& limits = timeLimits.at(samplesPerMs);
     if (!limits.afterStrokeWindow(samplesSinceStroke)) return;
 
+    settlePeakTime();
     const float tp = peakTime;
     const float p1 = halfCyclePeaks[1];
     const float last = lastNoteLevel;

@@ -12,6 +12,11 @@
 std::atomic<int32_t> sharedNoteLevel{0};
 
 void Detector::reset() {
+    ++settingsEpoch;
+    // The growth stays what it was before the reset: worked out from the
+    // history it was due from, before that is cleared.
+    settleGrowth();
+    peakTimePending = false;
     prevSample = 0.0f;
     slope = 0.0f;
     prevSlope = 0.0f;
@@ -79,29 +84,39 @@ void Detector::beginBlock() {
 
 int32_t Detector::process(const float* in0, const float* in1, float* out0, float* out1, int32_t n) {
     const bool bounded = receiver == nullptr;  // a receiver set meanwhile counts from the next block
-    for (int32_t i = 0; i < n; ++i) {
+    int32_t i = 0;
+    while (i < n) {
         // Without a receiver the events wait in the buffer: stop while it has
         // room. A receiver empties it whenever a sample decided something, so
         // it then holds at most one run of the meter's fall between samples.
-        if (bounded && !out.roomForAnotherSample()) {
-            out.settle();
-            return i;
-        }
-        // Only the selected channel is read. A sample that is not a finite
-        // number reads as 0.0 before anything uses it, and an absurdly large one
-        // is limited: one infinity inside a stroke would otherwise become the
-        // last note level and stop detection for good.
+        if (bounded && !out.roomForAnotherSample()) break;
+        // Only the selected channel is read.
         const float* channel = swapInputs ? in1 : in0;
-        const float x = channel ? usableInput(channel[i]) : 0.0f;
-        processSample(x);
+        const int32_t next = quietRuns ? runQuiet(channel, out0, out1, i, n) : i;
+        if (next != i) {
+            i = next;
+            continue;
+        }
+        // A sample that is not a finite number reads as 0.0 before anything
+        // uses it, and an absurdly large one is limited: one infinity inside a
+        // stroke would otherwise become the last note level and stop detection
+        // for good.
+        processSample(channel ? usableInput(channel[i]) : 0.0f);
         // The outputs stay silent; each sample is written after its input was
-        // read, since a host may hand the same buffer for both.
+        // read (a host may hand the same buffer for both) and before what it
+        // decided is handed over.
         if (out0) out0[i] = 0.0f;
         if (out1) out1[i] = 0.0f;
         flushQueue();
         handOver();
+        ++i;
     }
+    // What the quiet run left to be worked out when read, settled for whoever
+    // looks between blocks.
+    settlePeakTime();
+    settleGrowth();
     out.settle();
+    if (i < n) return i;
     if (receiver && out.size() != 0) receiver(receiverContext);
     return n;
 }

@@ -54,7 +54,10 @@ public:
     }
 
     // The time base: a rate that is no positive finite number gives 44.1 kHz.
-    void setSampleRate(float rate) { samplesPerMs = timeBaseFromRate(rate); }
+    void setSampleRate(float rate) {
+        samplesPerMs = timeBaseFromRate(rate);
+        ++settingsEpoch;
+    }
     bool hasTimeBase() const { return samplesPerMs > 0.0; }
 
     // A new block starts: events are counted from its start.
@@ -89,11 +92,39 @@ public:
     void trackSlopeAndValleys(float s, float level);
     bool isZeroCrossing(float s) const;
     void handleZeroCrossing();
+    // The crossing's record in the histories and the noise learning; true when
+    // the histories were settled in digital silence and stay as they were.
+    bool recordHalfCycle();
+    float growthOfPeaks() const;
+    // Its parts, inline for the callers at every crossing (engine/lobe_record.h).
+    template <bool MaybeInStroke>
+    bool recordLobe(int32_t n, float peak);
+    int32_t valleyLobeStart(int32_t n, float peak) const;
+    int32_t valleyLobeEnd(int32_t n, float peak, int32_t start) const;
     int32_t lobeStart(int32_t n, float peak);
     int32_t lobeEnd(int32_t n, float peak, int32_t start);
     void updateHalfCyclePeak(float level);
     void detectOnset(float s, float level);
     void endStroke();
+    // The time of the half-cycle's peak, in ms since the last stroke.
+    float peakTimeAt(int32_t count) const { return static_cast<float>(static_cast<double>(count) / samplesPerMs); }
+
+    // ---- the quiet run of the sample loop (engine/quiet_run.cpp) -------------
+    // Samples outside strokes that decide nothing run here, with the hot state
+    // in locals; returns the first sample it leaves to the full steps.
+    int32_t runQuiet(const float* channel, float* out0, float* out1, int32_t i, int32_t n);
+    bool onsetMayPass(float level, float retrigger, float& floor, int32_t latestSinceNote) const;
+    // The values the quiet run leaves to be worked out when they are read.
+    void settlePeakTime() {
+        if (!peakTimePending) return;
+        peakTime = peakTimeAt(peakTimeCount);
+        peakTimePending = false;
+    }
+    void settleGrowth() {
+        if (!growthPending) return;
+        peakGrowth = growthOfPeaks();
+        growthPending = false;
+    }
 
     // ---- stroke scanning (engine/stroke_scanner.cpp) -------------------------
     void scanStroke(float s, float level, bool zeroCrossing);
@@ -106,6 +137,11 @@ public:
 
     // ---- note decision (decision/) -------------------------------------------
     bool onsetQualifies(float s);
+    // The same test as if samplesSinceNote were `sinceNote`; it changes nothing.
+    bool onsetQualifiesAt(float s, int32_t sinceNote) const;
+    // A level at or below which the test fails for every samplesSinceNote up to
+    // `latestSinceNote`, unless it is three times the last note's level.
+    float onsetFloorUntil(int32_t latestSinceNote) const;
     bool checkSideStick(int32_t length);
     void decideNote(float level, int32_t length, bool sideStick);
 
@@ -148,6 +184,13 @@ public:
     // The editor's feedback changes what the meter holds, so the detector knows
     // whether there is one to feed.
     bool editorAttached = false;
+    // Off: every sample takes the full steps, the form the quiet run is held
+    // against in the tests.
+    bool quietRuns = true;
+    // Moves on with every parameter applied, every reset, MIDI thru and a new
+    // time base: the quiet run goes on after a hand-over only while what it
+    // planned with stands.
+    Relaxed<uint32_t> settingsEpoch{0};
 
     // ================= state =================
     // Requests and their timers.
@@ -181,6 +224,12 @@ public:
     float valleyLevel[5] = {};
     float peakTime = 0.0f;
     float peakGrowth = 0.0f;
+    // The quiet run keeps the peak's time as its count (samplesSinceStroke at
+    // the peak) and the growth as due from the peak history: both are only
+    // read at later decisions, and worked out from these when they are.
+    bool peakTimePending = false;
+    int32_t peakTimeCount = 0;
+    bool growthPending = false;
     Relaxed<bool> armed{false};
     // Consecutive zero crossings of digital silence outside strokes; after 20 of
     // them the histories hold nothing but silence (engine/peak_tracking.cpp).
@@ -220,6 +269,9 @@ private:
     void startAutoInput(float value, ParameterEffects& effects);
 
     DetectorEvents out;
+    // The clip test's level for the gain whose bits are kept beside it.
+    uint32_t clipGainBits = 0;
+    float clipFrom = 0.0f;
     int32_t heldEventsDueFrame = INT32_MAX;
     Receiver receiver = nullptr;
     void* receiverContext = nullptr;

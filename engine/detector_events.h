@@ -32,7 +32,7 @@ struct DetectorEvent {
         ReleaseHeld,     // a reset: every event held back now goes out at the next block
         StartupCheck,    // the once-per-lifetime check of the user defaults; detection waits for it
         SaveDefaults,    // the current program goes into the defaults file
-        MeterFall,       // count times the editor feedback kGuiVU = 0: the meter at rest
+        MeterFall,       // count samples of the meter at rest: the editor feedback kGuiVU = 0
     };
     Kind kind;
     int32_t index;
@@ -64,6 +64,7 @@ public:
     // counted (a plain field, so the sample loop keeps its values in registers)
     // and takes its place in the buffer before the next entry.
     void pushMeterFall() { ++meterFalls; }
+    void pushMeterFalls(int32_t n) { meterFalls += n; }
     void settle() {
         if (meterFalls == 0) return;
         if (used < kCapacity) entries[used++] = {DetectorEvent::Kind::MeterFall, kGuiVU, 0.0f, meterFalls, 0};

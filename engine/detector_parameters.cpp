@@ -62,6 +62,7 @@ void Detector::setVelocityPartner(int32_t index, int32_t velocity, ParameterEffe
 
 void Detector::applyParameter(int32_t index, float value, ParameterEffects& effects) {
     if (!isValidParameter(index)) return;
+    ++settingsEpoch;
     const ParameterInfo& info = kParameters[index];
     auto store = [&] {
         if (info.field != pfNone) effects.store(info.field, value);

@@ -3,6 +3,7 @@
 // the sample counters.
 #include <cmath>
 
+#include "engine/clip_level.h"
 #include "engine/detector.h"
 #include "engine/engine_constants.h"
 #include "params/mappings.h"
@@ -46,7 +47,7 @@ void Detector::updateVuMeter(float level) {
 // long the clipping goes on.
 void Detector::updateClipLamp(float level) {
     if (!clipShown) {
-        if (toDouble(level / inputGain) > kClipLevel) {
+        if (clip_level::passesClipTest(level, inputGain)) {
             setParameterAutomated(kGuiClp, 1.0f);
             clipShown = true;
             clipHoldSamples = 0;

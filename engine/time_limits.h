@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "params/numeric.h"
+#include "decision/decision_constants.h"
 
 class TimeLimits {
 public:
@@ -42,7 +43,18 @@ public:
     double saveWindow = 0.0;   // samplesPerMs * 900
     int64_t crosstalk = 0;     // trunc(samplesPerMs) * 80
 
+    // For a usable time base only (positive and finite), the first counts at
+    // which the hold comparisons hold: double(count) > vuHold, double(count) >
+    // clipHold, and the onset test's hold-off, float(double(float(count)) /
+    // samplesPerMs) < 25 ms, no longer holds. The quiet run of the sample loop
+    // plans with them.
+    bool usableRate() const { return usable; }
+    // The first count past the window of afterStrokeWindow (usable time base only).
+    int64_t afterStrokeWindowEnd() const { return windowEnd; }
+    int64_t vuHoldEnd = 0, clipHoldEnd = 0, holdOffEnd = 0;
+
 private:
+    static constexpr float kHoldOffMs = decision_constants::kHoldOffMs;
     static double slow(int32_t count) { return static_cast<double>(count); }
 
     // The smallest count in the 32-bit range for which `holds` is true, for a
@@ -76,6 +88,13 @@ private:
         windowStart = firstCount([r](int32_t n) { return static_cast<float>(slow(n) / r) > 0.01f; });
         windowEnd = firstCount([r](int32_t n) { return !(static_cast<float>(slow(n) / r) < 300.0f); });
         tenMs = firstCount([r](int32_t n) { return !(static_cast<float>(slow(n) / r) < 10.0f); });
+        const double vu = vuHold, clip = clipHold;
+        vuHoldEnd = firstCount([vu](int32_t n) { return slow(n) > vu; });
+        clipHoldEnd = firstCount([clip](int32_t n) { return slow(n) > clip; });
+        holdOffEnd = firstCount([r](int32_t n) {
+            const float t = static_cast<float>(static_cast<double>(static_cast<float>(n)) / r);
+            return !(t < kHoldOffMs);
+        });
     }
 
     double rate = 0.0;

@@ -5,9 +5,13 @@
 #   ensure-deps.sh --extras            also the Windows build with its Wine tests
 #                                      and the real hosts; when not root, only a
 #                                      note (those tests are then skipped)
+#   ensure-deps.sh --bench             also what the benchmarks compare with and
+#                                      play: the peer plug-in and the recorded
+#                                      kits; when not root, only a note
 set -euo pipefail
 extras=0
 [ "${1:-}" = --extras ] && extras=1
+[ "${1:-}" = --bench ] && extras=2
 
 # Packages needed for building and testing (command or file they provide).
 packages=(
@@ -21,6 +25,10 @@ packages=(
 # load the Linux plug-in in the tests (Ardour, Qtractor).
 extra_packages=(g++-mingw-w64-x86-64-posix googletest wine wine64 ardour qtractor jackd2)
 [ $extras -eq 1 ] && packages+=("${extra_packages[@]}")
+# The benchmarks: LSP's trigger plug-in to compare with, recorded snares and
+# the General MIDI kit's kick and hi-hat bleed for the recorded take.
+bench_packages=(lsp-plugins-vst hydrogen-drumkits fluidsynth fluid-soundfont-gm)
+[ $extras -eq 2 ] && packages+=("${bench_packages[@]}")
 
 missing=()
 for p in "${packages[@]}"; do
@@ -29,8 +37,8 @@ done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
 cmd="apt-get install -y --no-install-recommends ${missing[*]}"
-if [ "$(id -u)" -ne 0 ] && [ $extras -eq 1 ]; then
-  echo "Not installed: ${missing[*]}; the tests that need them are skipped." >&2
+if [ "$(id -u)" -ne 0 ] && [ $extras -ne 0 ]; then
+  echo "Not installed: ${missing[*]}; the tests and benchmarks that need them are skipped." >&2
   echo "  To run them: sudo apt-get update && sudo $cmd" >&2
   exit 0
 fi

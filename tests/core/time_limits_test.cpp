@@ -23,6 +23,12 @@ void expectSameAsTheComparisons(TimeLimits& limits, double rate, int32_t count) 
     ASSERT_EQ(l.clipHold, rate * 10000.0);
     ASSERT_EQ(l.saveWindow, rate * 900.0);
     ASSERT_EQ(l.crosstalk, static_cast<int64_t>(truncSaturated(rate)) * 80);
+    // The counts the quiet run plans with.
+    ASSERT_EQ(count >= l.vuHoldEnd, n > rate * 100.0) << rate << " " << count;
+    ASSERT_EQ(count >= l.clipHoldEnd, n > rate * 10000.0) << rate << " " << count;
+    const float holdOff = static_cast<float>(static_cast<double>(static_cast<float>(count)) / rate);
+    ASSERT_EQ(count >= l.holdOffEnd, !(holdOff < 25.0f)) << rate << " " << count;
+    ASSERT_EQ(count >= l.afterStrokeWindowEnd(), !(t < 300.0f)) << rate << " " << count;
 }
 
 TEST(TimeLimits, CountsGiveTheSameAnswersAsTheDivisions) {
@@ -31,7 +37,7 @@ TEST(TimeLimits, CountsGiveTheSameAnswersAsTheDivisions) {
     TimeLimits limits;
     for (double rate : rates) {
         std::vector<int32_t> counts = {0, 1, -1, INT32_MAX, INT32_MIN, 100000000};
-        for (double ms : {0.01, 10.0, 300.0, 500.0}) {
+        for (double ms : {0.01, 10.0, 25.0, 100.0, 300.0, 500.0, 10000.0}) {
             const auto at = static_cast<int64_t>(ms * rate);
             for (int64_t d = -3; d <= 3; ++d)
                 if (at + d >= INT32_MIN && at + d <= INT32_MAX) counts.push_back(static_cast<int32_t>(at + d));

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <random>
 
+#include "engine/decay_bounds.h"
 #include "support/detector_setup.h"
 #include "support/fake_host.h"
 
@@ -35,6 +36,19 @@ protected:
             s.samplesSinceNote = c.samplesSinceNote;
         });
         return fx->detector.onsetQualifies(s);
+    }
+    // A stroke level, a decay rate, Auto Input, and a gain and threshold from
+    // two numbers in 0..1; the noise floor that the gain gives.
+    void randomState(float last, float coeff, bool autoInput, float gain01, float thresh01) {
+        fx->setParameter(kCalInput, autoInput ? 1.0f : 0.0f);  // before what it resets
+        fx->setParameter(kHitDecay, -coeff);
+        fx->setParameter(kGain1, gain01);  // input gain 1 + 4 v
+        fx->setParameter(kThresh, 0.01f * thresh01);
+        const float noiseFloor = static_cast<float>(0.003 / static_cast<double>(fx->detector.inputGain));
+        DetectorState::edit(fx->detector, [&](DetectorState& s) {
+            s.lastNoteLevel = last;
+            s.noiseFloor = noiseFloor;
+        });
     }
 };
 
@@ -126,6 +140,40 @@ TEST_F(OnsetQualifies, MatchesTheLiteralRuleEverywhere) {
     }
     EXPECT_GT(accepted, 5000);
     EXPECT_GT(rejected, 5000);
+}
+
+// The quiet run skips the test for levels at or below the floor of its last
+// sample: the decay table must fall from entry to entry for that, and no level
+// at or just below the floor may pass at any earlier count, on random states
+// and at the counts around the hold-off and the bracket's end.
+TEST_F(OnsetQualifies, NothingAtOrBelowTheFloorOfALaterCountPasses) {
+    for (int k = 1; k < decay_bounds::kSteps; ++k) {
+        ASSERT_LE(decay_bounds::kTable.below[k], decay_bounds::kTable.below[k - 1]) << k;
+        ASSERT_LE(decay_bounds::kTable.above[k], decay_bounds::kTable.above[k - 1]) << k;
+    }
+    std::mt19937 rng(43);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    int tested = 0;
+    for (int trial = 0; trial < 20000; ++trial) {
+        const float last = trial % 13 == 0 ? 0.0f : 2.0f * unit(rng) * unit(rng);
+        const float coeff = trial % 17 == 0 ? 0.0f : -0.12f * unit(rng);
+        const float gain01 = unit(rng);
+        randomState(last, coeff, trial % 2 == 0, gain01, unit(rng));
+        const int32_t latest = trial % 3 == 0 ? 1100 + static_cast<int32_t>(unit(rng) * 100.0f)  // near 25 ms
+                                              : static_cast<int32_t>(unit(rng) * 300000.0f);
+        const float floor = fx->detector.onsetFloorUntil(latest);
+        if (floor == -INFINITY) continue;
+        const int32_t counts[] = {latest, latest - 1, latest - 600, latest / 2, 1103, 1102};
+        for (int32_t count : counts) {
+            if (count < 0 || count > latest) continue;
+            for (float a : {floor, std::nextafter(floor, 0.0f), floor * unit(rng)}) {
+                if (last > 0.0f && a > 3.0f * last) continue;  // passes at once, whatever the floor
+                for (float s : {a, -a}) ASSERT_FALSE(fx->detector.onsetQualifiesAt(s, count)) << trial << " " << count;
+                ++tested;
+            }
+        }
+    }
+    EXPECT_GT(tested, 50000);
 }
 
 }  // namespace

@@ -2,8 +2,11 @@
 // lamp, the Reset request and the counters.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <random>
 #include <vector>
 
+#include "engine/clip_level.h"
 #include "support/detector_setup.h"
 #include "support/fake_host.h"
 #include "support/recording_editor.h"
@@ -118,26 +121,66 @@ TEST(InputStage, NoiseFloorFollowsTheGain) {
     EXPECT_EQ(fx->detector.noiseFloor, 0.003f);
 }
 
-TEST(InputStage, MeterHolds100MsThenFallsAndKeepsSayingSo) {
+TEST(InputStage, MeterHolds100MsThenFallsToZeroAndRisesAgain) {
     FakeHost host;
     auto fx = makeEditedEffect(host);
-    auto signal = constant(4500, 0.0f);
+    auto signal = constant(9000, 0.0f);
     signal[0] = 0.1f;
     signal[10] = 0.05f;  // lower: does not raise or restart the hold
     host.process(*fx, signal.data(), nullptr, 4411);
     auto vu = fx->recorder->of(kGuiVU);
     ASSERT_EQ(vu.size(), 1u);
     EXPECT_EQ(vu[0].second, 0.5f);
-    host.process(*fx, signal.data() + 4411, nullptr, 3);  // the 4412th sample: 4411 samples without a higher level
+    // The 4412th sample is the first of 4411 without a higher level: the meter
+    // falls to 0 there, and the samples after it, which leave it at 0, tell the
+    // editor nothing new within the block.
+    host.process(*fx, signal.data() + 4411, nullptr, 3);
     vu = fx->recorder->of(kGuiVU);
-    ASSERT_EQ(vu.size(), 4u);
-    for (size_t i = 1; i < 4; ++i) EXPECT_EQ(vu[i].second, 0.0f);
+    ASSERT_EQ(vu.size(), 2u);
+    EXPECT_EQ(vu[1].second, 0.0f);
+    EXPECT_EQ(fx->detector.vuLevel, 0.0f);
+
+    // The meter rests at 0 while nothing is heard, and the editor shows that.
+    host.process(*fx, signal.data() + 4414, nullptr, 512);
+    vu = fx->recorder->of(kGuiVU);
+    for (size_t i = 1; i < vu.size(); ++i) EXPECT_EQ(vu[i].second, 0.0f);
+    // A level rises it at once, and it falls again 100 ms later.
+    signal[5000] = 0.02f;
+    host.process(*fx, signal.data() + 4926, nullptr, 4000);  // the rise is its 75th sample
+    vu = fx->recorder->of(kGuiVU);
+    ASSERT_GE(vu.size(), 3u);
+    EXPECT_EQ(vu.back().second, 0.02f * fx->detector.inputGain);
+    EXPECT_GT(fx->detector.vuLevel, 0.0f);
+    const auto quiet = constant(1000, 0.0f);
+    host.process(*fx, quiet.data(), nullptr, 1000);  // 4925 samples after the rise
+    vu = fx->recorder->of(kGuiVU);
+    EXPECT_EQ(vu.back().second, 0.0f);
     EXPECT_EQ(fx->detector.vuLevel, 0.0f);
 
     // Without an editor the meter never rises.
     fx->dropEditor();
     host.process(*fx, signal.data(), nullptr, 1);
     EXPECT_EQ(fx->detector.vuLevel, 0.0f);
+}
+
+// The clip test made as one comparison with a level found once per gain: the
+// same answer as the division, at the float edges around that level and
+// anywhere, for the gains a user sets and odd ones.
+TEST(InputStage, ClipLevelPerGainGivesTheSameAnswerAsTheDivision) {
+    const float gains[] = {1.0f, 5.0f, 1.25f, 3.3333333f, 4.9999995f, 1.0000001f, 7.0f, 0.5f, 1e-30f, 1e30f};
+    std::mt19937 rng(17);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    for (float gain : gains) {
+        const float from = clip_level::smallestClipping(gain);
+        std::vector<float> levels = {0.0f, from, INFINITY, 0.999f * gain, gain, std::nextafter(from, INFINITY)};
+        float below = from;
+        for (int k = 0; k < 8; ++k) levels.push_back(below = std::nextafter(below, 0.0f));
+        for (int k = 0; k < 2000; ++k) levels.push_back(2.0f * gain * unit(rng));
+        for (float level : levels)
+            ASSERT_EQ(level >= from, clip_level::passesClipTest(level, gain)) << gain << " " << level;
+        ASSERT_FALSE(clip_level::passesClipTest(std::nextafter(from, 0.0f), gain)) << gain;
+        ASSERT_TRUE(clip_level::passesClipTest(from, gain)) << gain;
+    }
 }
 
 TEST(InputStage, ClipLampComparesTheRawMagnitudeInDouble) {

@@ -1,0 +1,88 @@
+// The record a zero crossing leaves of the half-cycle that just ended: its main
+// lobe's length and its peak in the histories, the valleys cleared. Inline, for
+// the two callers that run it at every crossing: the full steps
+// (engine/peak_tracking.cpp) and the quiet run (engine/quiet_run.cpp), which
+// must not spill its registers for a call.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+#include "decision/diagnostic_codes.h"
+#include "engine/detector.h"
+#include "engine/engine_constants.h"
+#include "engine/history.h"
+#include "params/numeric.h"
+
+namespace lobe_record {
+
+// B - A of two lobe positions without overflow (the positions are small in any
+// real signal; a wild input can push a computed end to the integer limit).
+inline int32_t lobeLength(int32_t end, int32_t start) {
+    const int64_t d = static_cast<int64_t>(end) - start;
+    if (d > INT32_MAX) return INT32_MAX;
+    if (d < INT32_MIN) return INT32_MIN;
+    return static_cast<int32_t>(d);
+}
+
+}  // namespace lobe_record
+
+// The newest valley before the crossing sample: a deep one moves the start up
+// to it, a shallow one leaves the start near the crossing.
+inline int32_t Detector::valleyLobeStart(int32_t n, float peak) const {
+    if (valleyPos[0] == 0) return 0;  // no valley in this half-cycle
+    for (int k = 0; k < 5; ++k) {
+        if (valleyPos[k] != 0 && valleyPos[k] < n) {
+            const float depth = 1.0f - valleyLevel[k] / peak;
+            return truncSaturated(depth * static_cast<float>(valleyPos[k]));
+        }
+    }
+    return 0;
+}
+
+// Only a half-cycle crowded with valleys, the newest of them in the crossing
+// sample itself, ends before its crossing.
+inline int32_t Detector::valleyLobeEnd(int32_t n, float peak, int32_t start) const {
+    if (start < n && valleyPos[4] != 0 && valleyPos[0] == n) {
+        const float nf = static_cast<float>(n);
+        const float depth = (1.0f - valleyLevel[0] / peak) * nf;
+        return truncSaturated(nf - (nf - depth));
+    }
+    return n;
+}
+
+// n and peak: the half-cycle's length and peak (halfCycleSamples and
+// halfCyclePeaks[0], which the quiet run keeps in registers). Without
+// MaybeInStroke the caller knows that no stroke is running or just started.
+// Leaves halfCycleSamples to the caller; true when the histories were settled.
+template <bool MaybeInStroke>
+inline bool Detector::recordLobe(int32_t n, float peak) {
+    using engine_constants::kSettledSilentCrossings;
+    // In digital silence every sample is a crossing of a one-sample half-cycle
+    // without a peak or valleys: its lobe starts at 0 and ends at 1. Once the
+    // last 20 crossings were such, the histories hold only lengths of 1 and
+    // peaks of 0, and recording one more changes nothing.
+    const bool silent =
+        n == 1 && peak == 0.0f && valleyPos[0] == 0 && (!MaybeInStroke || (!strokeActive && !strokeJustStarted));
+    const bool settled = silent && silentCrossings >= kSettledSilentCrossings && halfCycleLengths[0] == 1 &&
+                         halfCycleLengths[19] == 1 && halfCyclePeaks[1] == 0.0f && halfCyclePeaks[13] == 0.0f;
+    if (silent && silentCrossings >= kSettledSilentCrossings && !settled) silentCrossings = 0;  // the histories were reset
+    silentCrossings =
+        silent ? (silentCrossings < kSettledSilentCrossings ? silentCrossings + 1 : kSettledSilentCrossings) : 0;
+    if (settled) return true;
+
+    const int32_t start = MaybeInStroke ? lobeStart(n, peak) : valleyLobeStart(n, peak);
+    const int32_t end = valleyLobeEnd(n, peak, start);
+    if (MaybeInStroke && strokeActive) report(diag::kLobe, start, end);
+
+    shiftOlder(halfCycleLengths);
+    halfCycleLengths[0] = lobe_record::lobeLength(end, start);
+    if (valleyPos[0] != 0) {  // the slots fill from the front: empty when the first is
+        std::memset(valleyPos, 0, sizeof valleyPos);
+        std::memset(valleyLevel, 0, sizeof valleyLevel);
+    }
+    shiftOlder(halfCyclePeaks);
+    halfCyclePeaks[1] = peak;
+    halfCyclePeaks[0] = 0.0f;
+    return false;
+}
