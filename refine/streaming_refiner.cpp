@@ -240,9 +240,15 @@ void StreamingRefiner::classifyAndSend(const CandidateAttack& k, size_t j, int n
     }
     snd.sustain = strokeSustain(frames_, snd.onset, next, rate_, c_);
 
-    wires_.add(snd, c_);
     const int64_t calibrationEnd = settings_.calibrationEnd;
-    if (calibrationEnd > 0 && snd.onset < calibrationEnd && sectionCount_ < section_.size()) section_[sectionCount_++] = snd;
+    // A calibration section opens with side-sticks soft to hard, which leave
+    // the wires silent because they are side-sticks: its strokes tell whether
+    // the wires are on (its hits' buzz) and what its knocks sound like, but
+    // their silence does not tell that the wires are off.
+    const bool fromSection = calibrationEnd > 0 && snd.onset < calibrationEnd;
+    if (fromSection) wires_.addFromSection(snd, c_);
+    else wires_.add(snd, c_);
+    if (fromSection && sectionCount_ < section_.size()) section_[sectionCount_++] = snd;
     // The section is over: learn the kit's two sounds from it, once.
     if (calibrationEnd > 0 && !kitDone_ && snd.onset >= calibrationEnd) {
         kit_ = kitSounds(section_.data(), sectionCount_, calibrationEnd, c_, sectionSounds_.data(), sectionHits_.data(),
