@@ -206,3 +206,28 @@ TEST(StreamingRefiner, SectionOfSideSticksDoesNotTellTheWiresAreOff) {
 }
 
 }  // namespace
+
+namespace {
+
+// With Auto Input on throughout (the factory program), a section may be going
+// on but nobody knows: a groove of hits and side-sticks is decided as in a
+// take without a section, not against its own strokes as a calibration's
+// side-sticks would be.
+TEST(StreamingRefiner, GrooveInASectionNobodyEndsIsDecidedAsWithoutOne) {
+    const Groove g;
+    RefineSettings without;
+    without.trustPluginClass = false;  // Auto Input on: the plug-in's class says nothing
+    RefineSettings open = without;
+    open.calibrationEnd = RefineSettings::kSectionOpen;
+    const std::vector<Streamed> reference = stream(g.take, g.notes, StreamingRefiner::kDefaultLookAheadMs, 256, without);
+    const std::vector<Streamed> s = stream(g.take, g.notes, StreamingRefiner::kDefaultLookAheadMs, 256, open);
+    ASSERT_EQ(reference.size(), 5u);
+    ASSERT_EQ(s.size(), reference.size());
+    for (size_t i = 0; i < s.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(s[i].stroke.sideStick, reference[i].stroke.sideStick);
+        EXPECT_EQ(s[i].stroke.sideStick, i == 1 || i == 4);
+    }
+}
+
+}  // namespace
