@@ -24,6 +24,9 @@ struct RefineSettings {
     bool trustPluginClass = true;  // the plug-in's hit/side-stick answer decides where the sound is ambiguous
     // The end (sample) of a calibration section at the take's start, -1 when
     // there is none: its strokes are side-sticks, soft to hard, and a few hits.
+    // kSectionOpen: a section may be going on whose end nobody knows yet (a
+    // live plug-in's Auto Input still on, as all through the factory program).
+    static constexpr int64_t kSectionOpen = INT64_MAX;
     int64_t calibrationEnd = -1;
 };
 

@@ -82,16 +82,20 @@ void StreamingRefiner::reset() {
     hasLast_ = false;
     last_ = {};
     wires_ = {};
+    wiresBeforeSection_ = {};
     split_.clear();
     votes_ = {};
     sectionCount_ = 0;
+    sectionBySound_ = sectionSideSticksBySound_ = 0;
     kitDone_ = false;
     kit_ = {};
     outHead_ = outCount_ = 0;
 }
 
 void StreamingRefiner::restartCalibration() {
+    wiresBeforeSection_ = wires_;
     sectionCount_ = 0;
+    sectionBySound_ = sectionSideSticksBySound_ = 0;
     kitDone_ = false;
     kit_ = {};
 }
@@ -240,15 +244,23 @@ void StreamingRefiner::classifyAndSend(const CandidateAttack& k, size_t j, int n
     }
     snd.sustain = strokeSustain(frames_, snd.onset, next, rate_, c_);
 
-    wires_.add(snd, c_);
     const int64_t calibrationEnd = settings_.calibrationEnd;
-    if (calibrationEnd > 0 && snd.onset < calibrationEnd && sectionCount_ < section_.size()) section_[sectionCount_++] = snd;
-    // The section is over: learn the kit's two sounds from it, once.
+    // The section is over: learn the kit's two sounds from it, once. It opens
+    // with side-sticks soft to hard, which leave the wires silent because
+    // they are side-sticks: its strokes tell whether the wires are on (its
+    // hits' buzz) and what its knocks sound like, but their silence does not
+    // tell that the wires are off.
     if (calibrationEnd > 0 && !kitDone_ && snd.onset >= calibrationEnd) {
         kit_ = kitSounds(section_.data(), sectionCount_, calibrationEnd, c_, sectionSounds_.data(), sectionHits_.data(),
                          sectionScratch_.data());
         kitDone_ = true;
+        if (sectionCount_ < section_.size()) {  // every stroke of it kept: else it was no calibration
+            wires_ = wiresBeforeSection_;
+            for (size_t i = 0; i < sectionCount_; ++i) wires_.addFromSection(section_[i], c_);
+        }
     }
+    wires_.add(snd, c_);
+    if (calibrationEnd > 0 && snd.onset < calibrationEnd && sectionCount_ < section_.size()) section_[sectionCount_++] = snd;
     ClassContext context;
     context.sideStickOn = settings_.sideStickOn;
     context.trustPluginClass = settings_.trustPluginClass;
@@ -263,11 +275,23 @@ void StreamingRefiner::classifyAndSend(const CandidateAttack& k, size_t j, int n
         useTakeSounds(split_.split(c_), context);
         context.oneSoundSideStick = votes_.mostSideSticks();
     }
-    // Within the section, before its end has told the kit's sounds, its own strokes so far tell.
-    const bool inSection = calibrationEnd > 0 && !kitDone_ && snd.onset < calibrationEnd && sectionCount_ > 0;
-    const bool sideStick = inSection ? settings_.sideStickOn && sideStickInSection(snd, section_.data(), sectionCount_, c_,
-                                                                                   sectionSounds_.data(), sectionScratch_.data())
-                                     : classifyStroke(snd, context, c_);
+    // Within the section, before its end has told the kit's sounds, its own
+    // strokes so far tell: it opens with its side-sticks. Where nobody knows
+    // yet whether a section is going on at all (the factory program keeps
+    // Auto Input on throughout), they tell only while most of its strokes
+    // sound like side-sticks as a take without a section hears them; a
+    // groove played with Auto Input on is decided as such a take.
+    const bool bySound = classifyStroke(snd, context, c_);
+    bool sideStick = bySound;
+    if (calibrationEnd > 0 && !kitDone_ && snd.onset < calibrationEnd && sectionCount_ > 0) {
+        sectionBySound_ += 1;
+        sectionSideSticksBySound_ += bySound;
+        const bool calibrating =
+            calibrationEnd != RefineSettings::kSectionOpen || 2 * sectionSideSticksBySound_ > sectionBySound_;
+        if (calibrating)
+            sideStick = settings_.sideStickOn && sideStickInSection(snd, section_.data(), sectionCount_, c_,
+                                                                    sectionSounds_.data(), sectionScratch_.data());
+    }
 
     StreamStroke s;
     s.onset = k.onset;

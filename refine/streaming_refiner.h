@@ -120,10 +120,12 @@ private:
     bool hasLast_ = false;
     CandidateAttack last_;
     TakeWires wires_;
+    TakeWires wiresBeforeSection_;  // what the strokes before the calibration section told
     SoundSplit split_;   // the latest strokes' sounds: the take's own sounds so far
     AttackVotes votes_;  // what the attacks so far say
     std::vector<StrokeSound> section_;  // the calibration section's strokes
     size_t sectionCount_ = 0;
+    size_t sectionBySound_ = 0, sectionSideSticksBySound_ = 0;  // its strokes, and the side-sticks among them by their sound
     std::vector<Sound> sectionSounds_, sectionHits_;
     std::vector<double> sectionScratch_;
     bool kitDone_ = false;

@@ -145,8 +145,13 @@ bool sideStickInSection(const StrokeSound& k, const StrokeSound* section, size_t
 // which the wires' buzz confirms.
 void TakeWires::add(const StrokeSound& k, const RefineConstants& c) {
     if (onRingingHead(k, c)) return;
-    buzzing_ += wiresBuzz(k, c);
+    addFromSection(k, c);
     heard_ += k.sustain.known;
+}
+
+void TakeWires::addFromSection(const StrokeSound& k, const RefineConstants& c) {
+    if (onRingingHead(k, c)) return;
+    buzzing_ += wiresBuzz(k, c);
     knocks_ += knockWithoutWires(k, c) && darkAttack(k, c);
 }
 

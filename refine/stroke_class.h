@@ -67,6 +67,10 @@ bool sideStickInSection(const StrokeSound& k, const StrokeSound* section, size_t
 class TakeWires {
 public:
     void add(const StrokeSound& k, const RefineConstants& c);
+    // A stroke of a calibration section: mostly side-sticks, which leave the
+    // wires silent because they are side-sticks, so its silence says nothing
+    // of the wires; its hits' buzz and its knocks do tell of the drum.
+    void addFromSection(const StrokeSound& k, const RefineConstants& c);
     // The take's wires are on: some of its strokes leave them buzzing.
     bool wiresOn(const RefineConstants& c) const;
     // ...and its side-sticks are dark knocks: a bright attack is a hit under something bright.

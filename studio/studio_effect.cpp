@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <limits>
 #include <new>
 
 #include "decision/decision_constants.h"
@@ -23,7 +22,7 @@ constexpr VstInt32 kThruMark = 99;
 // for input and output.
 constexpr int32_t kPiece = 512;
 // A calibration section still running: it ends when Auto Input goes off.
-constexpr int64_t kSectionOpen = std::numeric_limits<int64_t>::max();
+constexpr int64_t kSectionOpen = RefineSettings::kSectionOpen;
 
 unsigned char byteOf(char c) { return static_cast<unsigned char>(c); }
 

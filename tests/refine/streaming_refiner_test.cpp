@@ -167,3 +167,67 @@ TEST(StreamingRefiner, CalibrationSectionsOwnStrokesAreToldWhileItGoesOn) {
 }
 
 }  // namespace
+
+namespace {
+
+// A section of side-sticks only (no hits to tell the kit's two sounds), then
+// the groove: the section's side-sticks leave the wires silent because they
+// are side-sticks, so the groove's strokes after it are no take whose wires
+// are off (where every stroke would be a hit until a second sound shows).
+TEST(StreamingRefiner, SectionOfSideSticksDoesNotTellTheWiresAreOff) {
+    Take take(5.6);
+    std::vector<PluginNote> notes;
+    std::vector<bool> sideStick;
+    for (int i = 0; i < 8; ++i) {
+        const double t = 0.2 + 0.4 * i;
+        take.sideStick(t, 0.2 + 0.05 * i);
+        notes.push_back(decidedAfter(t, true));
+        sideStick.push_back(true);
+    }
+    struct Stroke {
+        double seconds;
+        bool sideStick;
+    };
+    for (const Stroke s : {Stroke{3.6, true}, Stroke{3.9, false}, Stroke{4.2, false}, Stroke{4.5, true},
+                           Stroke{4.8, false}, Stroke{5.1, true}}) {
+        if (s.sideStick) take.sideStick(s.seconds, 0.4);
+        else take.hit(s.seconds, 0.5, 17);
+        notes.push_back(decidedAfter(s.seconds, s.sideStick));
+        sideStick.push_back(s.sideStick);
+    }
+    RefineSettings settings;
+    settings.calibrationEnd = at(3.3);
+    const std::vector<Streamed> out = stream(take, notes, StreamingRefiner::kDefaultLookAheadMs, 256, settings);
+    ASSERT_EQ(out.size(), sideStick.size());
+    for (size_t i = 0; i < out.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(out[i].stroke.sideStick, sideStick[i]);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// With Auto Input on throughout (the factory program), a section may be going
+// on but nobody knows: a groove of hits and side-sticks is decided as in a
+// take without a section, not against its own strokes as a calibration's
+// side-sticks would be.
+TEST(StreamingRefiner, GrooveInASectionNobodyEndsIsDecidedAsWithoutOne) {
+    const Groove g;
+    RefineSettings without;
+    without.trustPluginClass = false;  // Auto Input on: the plug-in's class says nothing
+    RefineSettings open = without;
+    open.calibrationEnd = RefineSettings::kSectionOpen;
+    const std::vector<Streamed> reference = stream(g.take, g.notes, StreamingRefiner::kDefaultLookAheadMs, 256, without);
+    const std::vector<Streamed> s = stream(g.take, g.notes, StreamingRefiner::kDefaultLookAheadMs, 256, open);
+    ASSERT_EQ(reference.size(), 5u);
+    ASSERT_EQ(s.size(), reference.size());
+    for (size_t i = 0; i < s.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(s[i].stroke.sideStick, reference[i].stroke.sideStick);
+        EXPECT_EQ(s[i].stroke.sideStick, i == 1 || i == 4);
+    }
+}
+
+}  // namespace

@@ -91,4 +91,32 @@ TEST(StrokeClass, WiresOnTheMajorityDecidesWhereTheGroupsWiresDiffer) {
     EXPECT_FALSE(classifyStroke(ghost, x, c));
 }
 
+// A calibration section's side-sticks leave the wires silent because they
+// are side-sticks: counted from a section, their silence tells nothing of the
+// wires, while its hits' buzz still says they are on.
+TEST(StrokeClass, SectionsSilentSideSticksDoNotTellTheWiresAreOff) {
+    const RefineConstants c;
+    StrokeSound buzzingHit = dullHit();
+    buzzingHit.sustain = {true, -6.0f, -3.0f, -2.0f};
+    struct Case {
+        const char* what;
+        bool fromSection;
+        int clicks, hits;
+        bool wiresOff, wiresOn;
+    };
+    for (const Case t : {Case{"the take's own clicks", false, 8, 0, true, false},
+                         Case{"a section's clicks", true, 8, 0, false, false},
+                         Case{"a section's clicks and buzzing hits", true, 8, 3, false, true}}) {
+        SCOPED_TRACE(t.what);
+        TakeWires wires;
+        for (int i = 0; i < t.clicks; ++i) {
+            if (t.fromSection) wires.addFromSection(brightClick(), c);
+            else wires.add(brightClick(), c);
+        }
+        for (int i = 0; i < t.hits; ++i) wires.addFromSection(buzzingHit, c);
+        EXPECT_EQ(wires.wiresOff(c), t.wiresOff);
+        EXPECT_EQ(wires.wiresOn(c), t.wiresOn);
+    }
+}
+
 }  // namespace

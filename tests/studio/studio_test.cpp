@@ -143,7 +143,11 @@ TEST(StudioLatency, OddRatesFollowTheDetectorsTimeBase) {
 // the same strokes, and those sit on the take's known strokes.
 TEST(StudioNotes, EachNoteLeavesAtItsOnsetPlusTheLatency) {
     const std::vector<float> signal = withTail(shortDemoSignal(), kRate);
-    const int64_t end = calibrationEnd();
+    // The take goes in blocks of 512, so Auto Input goes off at the first
+    // block start at or after the calibration section's end; that sample ends
+    // the section for Studio and for our own refiner alike.
+    constexpr int64_t kBlock = 512;
+    const int64_t end = (calibrationEnd() + kBlock - 1) / kBlock * kBlock;
     const auto switchOff = [&](AudioEffectX& fx, int64_t at) {
         if (at == end) fx.setParameter(kCalInput, 0.0f);
     };
@@ -151,9 +155,9 @@ TEST(StudioNotes, EachNoteLeavesAtItsOnsetPlusTheLatency) {
     // Tamborix FREE's notes: what the detector decided.
     FakeHost freeHost;
     auto free = freeHost.makeEffect();
-    for (size_t at = 0; at < signal.size(); at += 512) {
+    for (size_t at = 0; at < signal.size(); at += kBlock) {
         switchOff(*free, static_cast<int64_t>(at));
-        const size_t n = std::min<size_t>(512, signal.size() - at);
+        const size_t n = std::min<size_t>(kBlock, signal.size() - at);
         freeHost.process(*free, signal.data() + at, nullptr, static_cast<int32_t>(n));
     }
     // A refiner of our own, fed those notes and the audio as Studio feeds it,
@@ -164,9 +168,9 @@ TEST(StudioNotes, EachNoteLeavesAtItsOnsetPlusTheLatency) {
     std::vector<StreamStroke> strokes;
     StudioRun studio;
     size_t next = 0;
-    for (size_t at = 0; at < signal.size(); at += 512) {
+    for (size_t at = 0; at < signal.size(); at += kBlock) {
         switchOff(*studio.fx, static_cast<int64_t>(at));
-        const size_t n = std::min<size_t>(512, signal.size() - at);
+        const size_t n = std::min<size_t>(kBlock, signal.size() - at);
         studio.host.process(*studio.fx, signal.data() + at, nullptr, static_cast<int32_t>(n));
         for (; next < detectorNotes.size() && detectorNotes[next].sample <= static_cast<int64_t>(at + n); ++next)
             own.addDetectorNote(detectorNotes[next].sample - 1, detectorNotes[next].data1 == 37);

@@ -8,7 +8,10 @@ std::vector<bool> classifyStrokes(const std::vector<StrokeSound>& strokes, const
     std::vector<bool> out(strokes.size(), false);
     if (!s.sideStickOn) return out;
     TakeWires wires;
-    for (const StrokeSound& k : strokes) wires.add(k, c);
+    for (const StrokeSound& k : strokes) {
+        if (s.calibrationEnd > 0 && k.onset < s.calibrationEnd) wires.addFromSection(k, c);
+        else wires.add(k, c);
+    }
     ClassContext context;
     context.trustPluginClass = s.trustPluginClass;
     context.wiresOn = wires.wiresOn(c);
