@@ -19,8 +19,9 @@
 #   refinement: the factory program, and --calibrate on the calibration takes.
 # studio: the test part in a plain host (tamborix-render with its note stages
 #   off, so the notes are the plug-in's own, moved back by the latency it
-#   reports): Tamborix FREE beside Tamborix Studio, the factory program and
-#   --calibrate on the calibration takes.
+#   reports): Tamborix FREE beside Tamborix Studio, the factory program,
+#   --calibrate on the calibration takes, and the two as used (--calibrate
+#   where the take has a calibration section, the factory program elsewhere).
 # Environment: BUILD (default build/default), CORPUS (default build/corpus),
 # JOBS (renderers at once, default 4).
 # The corpus needs hydrogen-drumkits, fluidsynth and fluid-soundfont-gm.
@@ -71,7 +72,13 @@ if [ "$mode" = studio ]; then
         exec "$render" --quiet $with --refine off --align none $calibrate --csv "$notes/$plugin-$setup/$take.csv" \
             -o /dev/null "$wav" >/dev/null
     ' sh
-    for setup in factory calibrate; do
+    # As a user runs it: the calibration takes calibrated, the others as they come.
+    for plugin in free studio; do
+        mkdir -p "$notes/$plugin-as-used"
+        cp "$notes/$plugin-factory/"*.csv "$notes/$plugin-as-used/"
+        cp "$notes/$plugin-calibrate/"*.csv "$notes/$plugin-as-used/" 2>/dev/null || true
+    done
+    for setup in factory calibrate as-used; do
         only=()
         [ "$setup" = calibrate ] && only=(--calibration-only)
         line "$setup, Tamborix FREE" --notes "$notes/free-$setup" --part test "${only[@]}"
