@@ -59,19 +59,27 @@ TEST_F(DefaultsFile, InstancesSaveAndStartUpAlongsideEachOther) {
     auto fx = host.makeEffect();
     AEffect* e = fx->getAeffect();
     std::atomic<bool> stop{false};
+    std::atomic<int> savesAsked{0}, othersMade{0};
 
     std::thread audio([&] {
         std::vector<float> in0(256, 0.0f), in1(256, 0.0f), out0(256), out1(256);
         float* ins[2] = {in0.data(), in1.data()};
         float* outs[2] = {out0.data(), out1.data()};
-        for (int block = 0; block < 4000; ++block) e->processReplacing(e, ins, outs, 256);
+        // Silence costs next to nothing, so the blocks go on until the host
+        // has asked for saves and other instances have come and gone, however
+        // late the other threads start.
+        for (int block = 0; block < 4000 || ((savesAsked < 3 || othersMade < 2) && block < 4000000); ++block)
+            e->processReplacing(e, ins, outs, 256);
         stop = true;
     });
     std::thread hostThread([&] {
         int n = 0;
         while (!stop) {
             e->setParameter(e, kHitMax, static_cast<float>(n % 100) / 100.0f);
-            if (++n % 50 == 0) e->setParameter(e, kSaveDefault, 1.0f);
+            if (++n % 50 == 0) {
+                e->setParameter(e, kSaveDefault, 1.0f);
+                ++savesAsked;
+            }
             std::this_thread::yield();
         }
     });
@@ -82,6 +90,7 @@ TEST_F(DefaultsFile, InstancesSaveAndStartUpAlongsideEachOther) {
             other->setParameter(kSaveDefault, 1.0f);
             otherHost.process(*other, nullptr, nullptr, 1100);
             other->finishDefaultsWrites();
+            ++othersMade;
         }
     });
     audio.join();
