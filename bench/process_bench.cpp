@@ -11,6 +11,7 @@
 
 #include "bench_signals.h"
 #include "core/again.h"
+#include "per_sample_counters.h"
 
 namespace {
 
@@ -68,10 +69,7 @@ void BM_ProcessReplacing(benchmark::State& state) {
         samples += kBlock;
         benchmark::DoNotOptimize(out0.data());
     }
-    state.SetItemsProcessed(samples);
-    state.counters["ns_per_sample"] =
-        benchmark::Counter(static_cast<double>(samples) * 1e-9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    state.counters["realtime_x"] = benchmark::Counter(static_cast<double>(samples) / kRate, benchmark::Counter::kIsRate);
+    reportPerSample(state, samples, kRate);
 }
 
 void signals(benchmark::internal::Benchmark* b) {

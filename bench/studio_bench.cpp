@@ -8,6 +8,7 @@
 #include <random>
 #include <vector>
 
+#include "per_sample_counters.h"
 #include "studio/studio_effect.h"
 #include "tools/render/demo_take.h"
 
@@ -61,10 +62,7 @@ void BM_StudioProcessReplacing(benchmark::State& state) {
         samples += block;
         benchmark::DoNotOptimize(out0.data());
     }
-    state.SetItemsProcessed(samples);
-    state.counters["ns_per_sample"] =
-        benchmark::Counter(static_cast<double>(samples) * 1e-9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    state.counters["realtime_x"] = benchmark::Counter(static_cast<double>(samples) / kRate, benchmark::Counter::kIsRate);
+    reportPerSample(state, samples, kRate);
 }
 
 }  // namespace

@@ -42,12 +42,6 @@ ARDOUR.LuaAPI.usleep(800000)
 session:request_stop(false, false, ARDOUR.TransportRequestSource.TRS_UI)
 ARDOUR.LuaAPI.usleep(300000)
 
-local shm = log:to_insert():plugin(0):to_luaproc():shmem()
-local count = shm:atomic_get_int(0)
-local data = shm:to_int(1):array()
-print(string.format("rolled %d", rolledUntil))
-for i = 0, count - 1 do
-  local b = i * 5
-  print(string.format("event at=%d status=%x note=%d", data[b + 1] + data[b + 2], data[b + 3], data[b + 4]))
-end
+dofile(os.getenv("TAMBORIX_HOST_LUA") .. "/print_midi_log.lua")
+print_midi_log(log, rolledUntil)
 close_session()

@@ -66,7 +66,7 @@ run_take() {
     fail "$what: the JACK MIDI sink did not start"
     return
   fi
-  report=$(cd "$sandbox" && TAMBORIX_DEBUG=$debug timeout 120 "$lua" "$here/ardour_jack.lua" 2>&1)
+  report=$(cd "$sandbox" && TAMBORIX_DEBUG=$debug TAMBORIX_HOST_LUA="$here/lua" timeout 120 "$lua" "$here/ardour_jack.lua" 2>&1)
   sleep 0.2
   stop_jack
 

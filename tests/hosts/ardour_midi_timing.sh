@@ -27,7 +27,7 @@ LD_LIBRARY_PATH="$(dirname "$scanner")${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}" \
 run_session() {
   status=0
   rm -rf "$sandbox/session"  # the session folder of an earlier try
-  report=$(cd "$sandbox" && timeout 120 "$lua" "$here/ardour_midi_timing.lua" 2>&1)
+  report=$(cd "$sandbox" && TAMBORIX_HOST_LUA="$here/lua" timeout 120 "$lua" "$here/ardour_midi_timing.lua" 2>&1)
 
   expect "$report" '^rolled [0-9]+$' "the transport rolled"
   if grep -q 'skipped, not within range' <<<"$report"; then
