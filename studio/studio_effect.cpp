@@ -8,7 +8,6 @@
 #include "decision/decision_constants.h"
 #include "params/numeric.h"
 #include "params/parameters.h"
-#include "persist/defaults_location.h"
 #include "refine/refine_settings.h"
 
 namespace {
@@ -215,11 +214,4 @@ void StudioEffect::sendDue(int64_t blockStart, int32_t frames) {
     for (int i = 0; i < n; ++i) list[i] = reinterpret_cast<VstEvent*>(&outgoing[i]);
     outList->numEvents = n;
     AudioEffectX::sendVstEventsToHost(outList);
-}
-
-AEffect* createStudioEffect(audioMasterCallback audioMaster) {
-    if (!audioMaster || audioMaster(nullptr, audioMasterVersion, 0, 0, nullptr, 0.0f) == 0) return nullptr;
-    useDefaultsFileName("TamborixStudio.dat");
-    AudioEffect* effect = new (std::nothrow) StudioEffect(audioMaster);
-    return effect ? effect->getAeffect() : nullptr;
 }

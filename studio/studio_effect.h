@@ -59,7 +59,3 @@ private:
     VstMidiEvent outgoing[PendingEvents::kCapacity] = {};
     VstEvents* outList = nullptr;  // the list handed to the host, allocated once
 };
-
-// Names the module's own defaults file, then makes an instance (null when the
-// host is not a VST 2 host or there is no memory).
-AEffect* createStudioEffect(audioMasterCallback audioMaster);
