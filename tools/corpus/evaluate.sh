@@ -23,7 +23,8 @@
 #   --calibrate on the calibration takes, and the two as used (--calibrate
 #   where the take has a calibration section, the factory program elsewhere).
 # Environment: BUILD (default build/default), CORPUS (default build/corpus),
-# JOBS (renderers at once, default 4).
+# JOBS (renderers at once, default 4), KEEP (studio modes: a folder that keeps
+# the notes rendered, one folder per plug-in and setup).
 # The corpus needs hydrogen-drumkits, fluidsynth and fluid-soundfont-gm.
 set -euo pipefail
 mode=${1:-rotate}
@@ -40,7 +41,8 @@ case "$mode" in
 rotate) part_filter='' ;;
 tune | test) part_filter=$mode ;;
 stream | studio) part_filter=test ;;
-*) echo "usage: $0 [rotate|tune|test|stream|studio]" >&2; exit 2 ;;
+studio-all) part_filter='' ;;
+*) echo "usage: $0 [rotate|tune|test|stream|studio|studio-all]" >&2; exit 2 ;;
 esac
 
 # part,take,rate,calibration,strokes,wav,truth,source,kind
@@ -54,11 +56,13 @@ line() {  # label, then the scorer's options
 }
 
 export render notes
-if [ "$mode" = studio ]; then
+if [ "$mode" = studio ] || [ "$mode" = studio-all ]; then
     studio=$build/TamborixStudio.so
+    plugins="free studio"
+    [ "$mode" = studio-all ] && plugins=studio
     for row in "${rows[@]}"; do
         IFS=, read -r _ take _ cal _ wav _ <<<"$row"
-        for plugin in free studio; do
+        for plugin in $plugins; do
             echo "$plugin $take 0 $wav"
             if [ "$(awk -v c="$cal" 'BEGIN { print (c > 0) }')" = 1 ]; then echo "$plugin $take $cal $wav"; fi
         done
@@ -73,11 +77,23 @@ if [ "$mode" = studio ]; then
             -o /dev/null "$wav" >/dev/null
     ' sh
     # As a user runs it: the calibration takes calibrated, the others as they come.
-    for plugin in free studio; do
+    for plugin in $plugins; do
         mkdir -p "$notes/$plugin-as-used"
         cp "$notes/$plugin-factory/"*.csv "$notes/$plugin-as-used/"
         cp "$notes/$plugin-calibrate/"*.csv "$notes/$plugin-as-used/" 2>/dev/null || true
     done
+    [ -n "${KEEP:-}" ] && mkdir -p "$KEEP" && cp -r "$notes"/*/ "$KEEP/"
+    if [ "$mode" = studio-all ]; then
+        mapfile -t sources < <(awk -F, 'NR > 1 { print $8 }' "$corpus/manifest.csv" | sort -u)
+        echo "Tamborix Studio as used (--calibrate where the take has a calibration section), every take:"
+        for s in "${sources[@]}"; do
+            line "  $s" --notes "$notes/studio-as-used" --source "$s"
+        done
+        line "as used, pooled" --notes "$notes/studio-as-used"
+        line "factory program, pooled" --notes "$notes/studio-factory"
+        line "--calibrate takes, pooled" --notes "$notes/studio-calibrate" --calibration-only
+        exit 0
+    fi
     for setup in factory calibrate as-used; do
         only=()
         [ "$setup" = calibrate ] && only=(--calibration-only)
