@@ -46,6 +46,9 @@ public:
     bool getProductString(char* text) override;
     VstInt32 getVendorVersion() override;
     VstInt32 canDo(char* text) override;
+    // The detector's events to the host, the mark its diagnostics carry
+    // inside the plug-in cleared (decision/diagnostic_codes.h).
+    bool sendVstEventsToHost(VstEvents* events) override;
 
     void resetEngine() { detector.reset(); }
 

@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "core/again.h"
+#include "decision/diagnostic_codes.h"
 #include "editor/again_editor.h"
 #include "params/numeric.h"
 
@@ -150,4 +151,15 @@ void AGain::sendList(VstMidiEvent* records, int32_t count, int due, int32_t bloc
     sortByTime(list, listed);
     vstEvents->numEvents = listed;
     sendVstEventsToHost(vstEvents);
+}
+
+bool AGain::sendVstEventsToHost(VstEvents* events) {
+    if (events)
+        for (VstInt32 i = 0; i < events->numEvents; ++i) {
+            VstEvent* e = events->events[i];
+            if (!e || e->type != kVstMidiType) continue;
+            auto& midi = *reinterpret_cast<VstMidiEvent*>(e);
+            if (midi.reserved1 == diag::kMark) midi.reserved1 = 0;
+        }
+    return AudioEffectX::sendVstEventsToHost(events);
 }

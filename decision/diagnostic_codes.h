@@ -26,4 +26,10 @@ constexpr int32_t kLobe = 19;                // a zero crossing inside a stroke:
 constexpr int32_t kReferenceLobe = 21;       // a much stronger half-cycle becomes the reference
 constexpr int32_t kDecayBelowModel = 22;     // ringing below the decay model
 constexpr int32_t kDecayAboveModel = 23;     // ringing above the decay model
+
+// A diagnostic's records carry this in reserved1 inside the plug-in, so that
+// a glue that takes the trigger notes apart never mistakes a report on the
+// hit or side-stick note number for one; the glue clears it (to the 0 of a
+// note pair) before the host sees the record. MIDI thru carries 99.
+constexpr char kMark = 98;
 }  // namespace diag

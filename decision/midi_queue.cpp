@@ -6,6 +6,7 @@
 // the host (core/midi_output.cpp).
 
 #include "decision/decision_constants.h"
+#include "decision/diagnostic_codes.h"
 #include "engine/detector.h"
 #include "params/numeric.h"
 
@@ -63,7 +64,9 @@ void Detector::queueNote(int32_t note, int32_t velocity) {
 void Detector::queueDiagnostic(int32_t code, int32_t value, int32_t extra) {
     int32_t velocity = static_cast<int8_t>(static_cast<uint8_t>(value & 0xFF));
     if (velocity < kLowestDiagnosticVelocity) velocity = kLowestDiagnosticVelocity;
-    queuePair(*this, code, velocity, extra & 0xFF);
+    if (!queuePair(*this, code, velocity, extra & 0xFF)) return;
+    midiEvents[eventCount - 2].reserved1 = diag::kMark;
+    midiEvents[eventCount - 1].reserved1 = diag::kMark;
 }
 
 // MIDI thru. Note events are filtered by the crosstalk level: while no MIDI note

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "decision/decision_constants.h"
+#include "decision/diagnostic_codes.h"
 #include "params/numeric.h"
 #include "params/parameters.h"
 #include "refine/refine_settings.h"
@@ -14,8 +15,6 @@ namespace {
 
 constexpr unsigned char kNoteOn = 0x90;
 constexpr unsigned char kNoteOff = 0x80;
-// The detector marks the events it passes through from its MIDI input.
-constexpr VstInt32 kThruMark = 99;
 // The detector runs in pieces of at most this many samples, each copied first
 // so that the refiner reads the input even where the host hands one buffer
 // for input and output.
@@ -43,7 +42,7 @@ double usableRate(float rate) { return timeBaseFromRate(rate) * 1000.0; }
 StudioEffect::StudioEffect(audioMasterCallback audioMaster, double lookAheadMs)
     : AGain(audioMaster), lookAheadMs(lookAheadMs) {
     setUniqueID(fourCharCode('K', 'B', 'R', 'S'));
-    constexpr size_t kListBytes = offsetof(VstEvents, events) + PendingEvents::kCapacity * sizeof(VstEvent*);
+    constexpr size_t kListBytes = offsetof(VstEvents, events) + PairedDelayLine::kCapacity * sizeof(VstEvent*);
     outList = static_cast<VstEvents*>(::operator new(kListBytes, std::nothrow));
     if (outList) std::memset(outList, 0, kListBytes);
     prepareRefiner(usableRate(getSampleRate()));
@@ -166,12 +165,11 @@ void StudioEffect::scheduleStroke(const StreamStroke& s) {
     const int32_t velocity = std::clamp(s.velocity, 1, 127);
     const int64_t on = s.onset + refinerToHost + refiner.latency();
     const int64_t off = on + truncSaturated(detector.samplesPerMs * decision_constants::kNoteLengthMs);
-    delay(noteRecord(kNoteOn, note, velocity), on);
-    delay(noteRecord(kNoteOff, note, velocity), off);
+    delayLine.holdPair(noteRecord(kNoteOn, note, velocity), on, noteRecord(kNoteOff, note, velocity), off);
 }
 
 bool StudioEffect::sendVstEventsToHost(VstEvents* events) {
-    if (!outList) return AudioEffectX::sendVstEventsToHost(events);  // no delay line: as Tamborix FREE
+    if (!outList) return AGain::sendVstEventsToHost(events);  // no delay line: as Tamborix FREE
     if (!events) return false;
     // The list is declared with two entries and really holds numEvents of them.
     VstEvent* const* list = events->events;
@@ -183,18 +181,19 @@ bool StudioEffect::sendVstEventsToHost(VstEvents* events) {
     return true;
 }
 
-// The detector's trigger notes (on its hit and side-stick note numbers, not
-// passed through, note-off velocity 0 where a diagnostic carries a value)
-// go to the refiner, which decides the notes; everything else the detector
-// sends keeps its place in the stream, the latency later.
+// The detector's trigger notes (on its hit and side-stick note numbers,
+// neither passed through nor marked as diagnostics, which may use the same
+// note numbers) go to the refiner, which decides the notes; everything else
+// the detector sends keeps its place in the stream, the latency later.
 void StudioEffect::takeDetectorEvent(const VstMidiEvent& e, int64_t time) {
     const unsigned char status = byteOf(e.midiData[0]);
     const int32_t note = byteOf(e.midiData[1]);
     const int32_t hit = detector.hitNote, sideStick = detector.ssNote;
-    const bool trigger = e.reserved1 != kThruMark && e.noteOffVelocity == 0 && (status == kNoteOn || status == kNoteOff) &&
-                         (note == hit || note == sideStick);
+    const bool trigger = e.reserved1 == 0 && (status == kNoteOn || status == kNoteOff) && (note == hit || note == sideStick);
     if (!trigger) {
-        delay(e, time + refiner.latency());
+        VstMidiEvent out = e;
+        if (out.reserved1 == diag::kMark) out.reserved1 = 0;  // a diagnostic, as Tamborix FREE sends it
+        delayLine.hold(out, time + refiner.latency());
         return;
     }
     // A note is stamped one past the sample that decided it.
@@ -202,9 +201,9 @@ void StudioEffect::takeDetectorEvent(const VstMidiEvent& e, int64_t time) {
         refiner.addDetectorNote(time - 1 - refinerToHost, note == sideStick && note != hit);
 }
 
-// A full line (a thousand events within the latency and a note length) drops
-// the newest: the host must never get an event out of order.
-void StudioEffect::delay(const VstMidiEvent& e, int64_t time) { delayLine.hold(e, time); }
+// A full line (a thousand events within the latency and a note length)
+// drops the newest, never half a note (studio/paired_delay_line.h): the host
+// must never get an event out of order, nor a note that does not end.
 
 void StudioEffect::sendDue(int64_t blockStart, int32_t frames) {
     delayLine.startBlock(blockStart, frames);

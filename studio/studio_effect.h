@@ -11,7 +11,7 @@
 #include <cstdint>
 
 #include "core/again.h"
-#include "decision/pending_events.h"
+#include "studio/paired_delay_line.h"
 #include "refine/streaming_refiner.h"
 
 class StudioEffect final : public AGain {
@@ -39,7 +39,6 @@ private:
     void followAutoInput();
     void refineBlock(const float* channel, int32_t frames);
     void scheduleStroke(const StreamStroke& s);
-    void delay(const VstMidiEvent& e, int64_t time);
     void sendDue(int64_t blockStart, int32_t frames);
     void prepareRefiner(double rate);
     void drainRefiner();
@@ -55,7 +54,7 @@ private:
     bool autoInputWasOn = false;
     int64_t calibrationEnd = -1;
 
-    PendingEvents delayLine;
-    VstMidiEvent outgoing[PendingEvents::kCapacity] = {};
+    PairedDelayLine delayLine;
+    VstMidiEvent outgoing[PairedDelayLine::kCapacity] = {};
     VstEvents* outList = nullptr;  // the list handed to the host, allocated once
 };

@@ -392,3 +392,56 @@ TEST(StudioDefaults, SaveDefaultWritesItsOwnFile) {
     EXPECT_FALSE(std::filesystem::exists(folder / "Corvinthal" / "Tamborix" / "TamborixFree.dat"));
     std::filesystem::remove_all(folder);
 }
+
+// MIDI thru at the most the detector passes in a block (29 events) in blocks
+// of one sample fills the delay line within the latency. Whatever is dropped
+// then, every note-on the host gets is ended by a note-off of its note.
+TEST(StudioDelayLine, AFullLineSendsNoNoteWithoutItsEnd) {
+    StudioRun r;
+    const float silent[1] = {0.0f};
+    std::vector<VstMidiEvent> events;
+    auto midi = [](unsigned char status, int data1, int data2) {
+        VstMidiEvent e{};
+        e.type = kVstMidiType;
+        e.byteSize = sizeof(VstMidiEvent);
+        e.midiData[0] = static_cast<char>(status);
+        e.midiData[1] = static_cast<char>(data1);
+        e.midiData[2] = static_cast<char>(data2);
+        return e;
+    };
+    int fullBlocks = 0;
+    for (int block = 0; block < 4000; ++block) {
+        events.clear();
+        // For a while each block plays a new note and ends the one before,
+        // and fills the rest of the queue with controller changes.
+        if (block < 200) {
+            events.push_back(midi(0x90, block % 128, 100));
+            if (block > 0) events.push_back(midi(0x80, (block - 1) % 128, 0));
+            while (events.size() < kMaxQueuedEvents) events.push_back(midi(0xB0, 1, static_cast<int>(events.size())));
+        } else if (block == 200) {
+            events.push_back(midi(0x80, (block - 1) % 128, 0));
+        }
+        if (!events.empty()) {
+            std::vector<char> storage(sizeof(VstEvents) + events.size() * sizeof(VstEvent*));
+            auto* list = reinterpret_cast<VstEvents*>(storage.data());
+            list->numEvents = static_cast<VstInt32>(events.size());
+            for (size_t k = 0; k < events.size(); ++k) list->events[k] = reinterpret_cast<VstEvent*>(&events[k]);
+            r.fx->dispatcher(effProcessEvents, 0, 0, list, 0.0f);
+        }
+        r.host.process(*r.fx, silent, nullptr, 1);
+        fullBlocks += r.fx->delayedEvents() >= PendingEvents::kCapacity - 1;
+    }
+    EXPECT_GT(fullBlocks, 100);  // the line was full while notes came
+    EXPECT_EQ(r.fx->delayedEvents(), 0);
+    int sounding[128] = {};
+    int notes = 0;
+    for (const TimedBytes& e : timedBytes(r.host)) {
+        if (e.status == 0x90) {
+            ++sounding[e.data1];
+            ++notes;
+        }
+        if (e.status == 0x80 && sounding[e.data1] > 0) --sounding[e.data1];
+    }
+    EXPECT_GT(notes, 20);
+    for (int n = 0; n < 128; ++n) EXPECT_EQ(sounding[n], 0) << "note " << n << " hangs";
+}
