@@ -94,6 +94,7 @@ int32_t Detector::process(const float* in0, const float* in1, float* out0, float
         const float* channel = swapInputs ? in1 : in0;
         const int32_t next = quietRuns ? runQuiet(channel, out0, out1, i, n) : i;
         if (next != i) {
+            if (gateWatch) watchGate(i);  // the run's samples all read the gate as it ended
             i = next;
             continue;
         }
@@ -102,6 +103,7 @@ int32_t Detector::process(const float* in0, const float* in1, float* out0, float
         // stroke would otherwise become the last note level and stop detection
         // for good.
         processSample(channel ? usableInput(channel[i]) : 0.0f);
+        if (gateWatch) watchGate(i);
         // The outputs stay silent; each sample is written after its input was
         // read (a host may hand the same buffer for both) and before what it
         // decided is handed over.

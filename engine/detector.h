@@ -78,6 +78,15 @@ public:
     void setHeldEventsDueFrame(int32_t frame) { heldEventsDueFrame = frame; }
 
     DetectorEvents& events() { return out; }
+    // Told, each time the crosstalk gate comes to stand otherwise, from which
+    // sample of the block it stands so: closed or open and, while closed, the
+    // recorded level it holds notes against. For a glue that sends strokes
+    // the detector did not decide (Tamborix Studio).
+    using GateWatch = void (*)(void* context, int32_t from, bool closed, int32_t level);
+    void setGateWatch(GateWatch w, void* context) {
+        gateWatch = w;
+        gateWatchContext = context;
+    }
 
     // ---- input stage and metering (engine/input_stage.cpp) -------------------
     void calibrateInputGain(float x);
@@ -275,4 +284,15 @@ private:
     int32_t heldEventsDueFrame = INT32_MAX;
     Receiver receiver = nullptr;
     void* receiverContext = nullptr;
+    void watchGate(int32_t from) {
+        const int32_t level = crosstalkGate ? loadSharedNoteLevel() : 0;
+        if (crosstalkGate == gateWatched && level == gateWatchedLevel) return;
+        gateWatched = crosstalkGate;
+        gateWatchedLevel = level;
+        gateWatch(gateWatchContext, from, gateWatched, level);
+    }
+    GateWatch gateWatch = nullptr;
+    void* gateWatchContext = nullptr;
+    bool gateWatched = false;
+    int32_t gateWatchedLevel = 0;
 };

@@ -24,7 +24,7 @@ bool PairedDelayLine::hold(const VstMidiEvent& e, int64_t time) {
     const int channel = byteOf(e.midiData[0]) & 0x0F, note = byteOf(e.midiData[1]) & 0x7F;
     if (isNoteOn(e)) {
         uint16_t& owed = owedOffs[channel][note];
-        if (!roomFor(2) || owed == UINT16_MAX) {
+        if (!roomFor(2) || owedTotal >= kMostOwed || owed == UINT16_MAX) {
             uint16_t& dropped = droppedOns[channel][note];
             if (dropped < UINT16_MAX) ++dropped;
             return false;

@@ -15,6 +15,9 @@
 class PairedDelayLine {
 public:
     static constexpr int kCapacity = PendingEvents::kCapacity;
+    // Note-ons still waiting for their note-offs keep at most this much room:
+    // a host that never ends its notes must not starve everything else.
+    static constexpr int kMostOwed = kCapacity / 2;
 
     // A note-on and its note-off, both known now: both or neither.
     bool holdPair(const VstMidiEvent& on, int64_t onTime, const VstMidiEvent& off, int64_t offTime);

@@ -19,6 +19,12 @@ constexpr unsigned char kNoteOff = 0x80;
 // so that the refiner reads the input even where the host hands one buffer
 // for input and output.
 constexpr int32_t kPiece = 512;
+// The detector decides a stroke within a few milliseconds of its onset (at
+// its second or third half-cycle), and an instance that heard the same stroke
+// louder closes this one's gate at its own decision: a stroke the refiner
+// adds meets the gate as it stood from the onset to when the detector would
+// have decided it.
+constexpr double kGateReachMs = 10.0;
 // A calibration section still running: it ends when Auto Input goes off.
 constexpr int64_t kSectionOpen = RefineSettings::kSectionOpen;
 
@@ -45,6 +51,12 @@ StudioEffect::StudioEffect(audioMasterCallback audioMaster, double lookAheadMs)
     constexpr size_t kListBytes = offsetof(VstEvents, events) + PairedDelayLine::kCapacity * sizeof(VstEvent*);
     outList = static_cast<VstEvents*>(::operator new(kListBytes, std::nothrow));
     if (outList) std::memset(outList, 0, kListBytes);
+    detector.setGateWatch(
+        [](void* fx, int32_t from, bool closed, int32_t level) {
+            auto& self = *static_cast<StudioEffect*>(fx);
+            self.gate.change(self.blockStartTime + from, closed, level);  // the piece the detector runs
+        },
+        this);
     prepareRefiner(usableRate(getSampleRate()));
     reportedLatency = refiner.latency();
     autoInputWasOn = detector.calInput;
@@ -161,11 +173,26 @@ void StudioEffect::refineBlock(const float* channel, int32_t frames) {
 // side-sticks off the refiner decides every stroke a hit.
 void StudioEffect::scheduleStroke(const StreamStroke& s) {
     if (!s.sideStick && !detector.hitOn) return;
+    if (s.detectorSample < 0 && heldBackByGate(s)) return;
     const int32_t note = s.sideStick ? detector.ssNote : detector.hitNote;
     const int32_t velocity = std::clamp(s.velocity, 1, 127);
     const int64_t on = s.onset + refinerToHost + refiner.latency();
     const int64_t off = on + truncSaturated(detector.samplesPerMs * decision_constants::kNoteLengthMs);
     delayLine.holdPair(noteRecord(kNoteOn, note, velocity), on, noteRecord(kNoteOff, note, velocity), off);
+}
+
+// A stroke the detector did not send (the refiner added it) meets the gate
+// as the detector's notes do: while it is closed a hit must peak above the
+// gate's ratio after the input gain, a side-stick, scaled as its calibration
+// scales it, above that share of the recorded level. The detector's own
+// notes passed it already.
+bool StudioEffect::heldBackByGate(const StreamStroke& s) const {
+    const int64_t onset = s.onset + refinerToHost;
+    const GateLog::Reading g = gate.over(onset, onset + std::llround(kGateReachMs * refiner.sampleRate() / 1000.0));
+    if (!g.closed) return false;
+    const float ratio = detector.crosstalkRatio;
+    if (s.sideStick) return !(s.level / detector.ssCalPeak > static_cast<float>(g.level) * ratio / 127.0f);
+    return !(s.level * detector.inputGain > ratio);
 }
 
 bool StudioEffect::sendVstEventsToHost(VstEvents* events) {

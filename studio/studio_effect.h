@@ -5,12 +5,15 @@
 // samples after the onset. The look-ahead is the latency the host is told
 // (initialDelay), so after the host's compensation each note sits on its
 // stroke. Everything else the plug-in sends (MIDI thru, diagnostics) leaves
-// with the same delay, so that the stream stays in order.
+// with the same delay, so that the stream stays in order. A stroke the
+// refiner adds passes the crosstalk gate the instances share as the
+// detector's notes do.
 #pragma once
 
 #include <cstdint>
 
 #include "core/again.h"
+#include "studio/gate_log.h"
 #include "studio/paired_delay_line.h"
 #include "refine/streaming_refiner.h"
 
@@ -39,6 +42,7 @@ private:
     void followAutoInput();
     void refineBlock(const float* channel, int32_t frames);
     void scheduleStroke(const StreamStroke& s);
+    bool heldBackByGate(const StreamStroke& s) const;
     void sendDue(int64_t blockStart, int32_t frames);
     void prepareRefiner(double rate);
     void drainRefiner();
@@ -53,6 +57,9 @@ private:
     // Auto Input's calibration section, as the refiner is told it.
     bool autoInputWasOn = false;
     int64_t calibrationEnd = -1;
+
+    // Where the detector's crosstalk gate was closed, in the host's time.
+    GateLog gate;
 
     PairedDelayLine delayLine;
     VstMidiEvent outgoing[PairedDelayLine::kCapacity] = {};

@@ -74,3 +74,20 @@ TEST(PairedDelayLine, RepeatedNotesAreCountedPerChannelAndNote) {
     EXPECT_EQ(line.owed(), 0);
     EXPECT_EQ(line.size(), 6);
 }
+
+// Notes that never end keep at most half the line: the rest still flows.
+TEST(PairedDelayLine, UnendedNotesKeepAtMostHalfTheLine) {
+    PairedDelayLine line;
+    int kept = 0;
+    for (int i = 0; i < PairedDelayLine::kCapacity; ++i) kept += line.hold(midi(0x90, i % 128, 100), 10 + i);
+    EXPECT_EQ(kept, PairedDelayLine::kMostOwed);
+    EXPECT_EQ(line.owed(), PairedDelayLine::kMostOwed);
+    VstMidiEvent out[PairedDelayLine::kCapacity];
+    line.startBlock(0, 4096);
+    EXPECT_EQ(line.takeDue(4095, 0, out), kept);
+    // With the note-ons gone out, their room is still kept for their ends.
+    EXPECT_TRUE(line.holdPair(midi(0x90, 38, 90), 5000, midi(0x80, 38, 90), 7000));
+    EXPECT_FALSE(line.hold(midi(0x90, 39, 90), 5001));
+    EXPECT_TRUE(line.hold(midi(0x80, 0, 0), 5002));
+    EXPECT_EQ(line.owed(), PairedDelayLine::kMostOwed - 1);
+}
