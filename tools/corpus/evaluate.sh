@@ -92,6 +92,8 @@ if [ "$mode" = studio ] || [ "$mode" = studio-all ]; then
         line "as used, pooled" --notes "$notes/studio-as-used"
         line "factory program, pooled" --notes "$notes/studio-factory"
         line "--calibrate takes, pooled" --notes "$notes/studio-calibrate" --calibration-only
+        line "fast passages, pooled" --notes "$notes/studio-as-used" --kind fast
+        for part in tune test; do line "$part part, pooled" --notes "$notes/studio-as-used" --part "$part"; done
         exit 0
     fi
     for setup in factory calibrate as-used; do
