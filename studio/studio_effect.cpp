@@ -228,10 +228,6 @@ void StudioEffect::takeDetectorEvent(const VstMidiEvent& e, int64_t time) {
         refiner.addDetectorNote(time - 1 - refinerToHost, note == sideStick && note != hit);
 }
 
-// A full line (a thousand events within the latency and a note length)
-// drops the newest, never half a note (studio/paired_delay_line.h): the host
-// must never get an event out of order, nor a note that does not end.
-
 void StudioEffect::sendDue(int64_t blockStart, int32_t frames) {
     delayLine.startBlock(blockStart, frames);
     const int n = delayLine.takeDue(blockStart + frames - 1, blockStart, outgoing);

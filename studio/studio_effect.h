@@ -61,6 +61,9 @@ private:
     // Where the detector's crosstalk gate was closed, in the host's time.
     GateLog gate;
 
+    // A full line (a thousand events within the latency and a note length)
+    // drops the newest, never half a note: the host must never get an event
+    // out of order, nor a note that does not end.
     PairedDelayLine delayLine;
     VstMidiEvent outgoing[PairedDelayLine::kCapacity] = {};
     VstEvents* outList = nullptr;  // the list handed to the host, allocated once
