@@ -154,9 +154,11 @@ void AGain::sendList(VstMidiEvent* records, int32_t count, int due, int32_t bloc
 }
 
 bool AGain::sendVstEventsToHost(VstEvents* events) {
-    if (events)
+    // The list is declared with two entries and really holds numEvents of them.
+    VstEvent* const* list = events ? events->events : nullptr;
+    if (list)
         for (VstInt32 i = 0; i < events->numEvents; ++i) {
-            VstEvent* e = events->events[i];
+            VstEvent* e = list[i];
             if (!e || e->type != kVstMidiType) continue;
             auto& midi = *reinterpret_cast<VstMidiEvent*>(e);
             if (midi.reserved1 == diag::kMark) midi.reserved1 = 0;
