@@ -75,8 +75,8 @@ struct RefineConstants {
     // side-stick instead. The hi-hat alone is brighter than any side-stick,
     // small in the core bands and hardly rises in the low band, where the
     // snare's head sounds, or adds far less energy there than above 7 kHz.
-    double kickOverLowDb = 7.0;
-    double kickRiseOverLowDb = 9.0;
+    double kickOverLowDb = 8.0;
+    double kickRiseOverLowDb = 6.0;
     double kickBelowLoudDb = 10.0;
     double hatBrightHz = 6000.0;
     double hatBelowLoudDb = 16.0;
