@@ -17,6 +17,7 @@
 class AGainEditor;
 class DefaultsWorker;
 struct DefaultsSnapshot;
+struct DefaultsEntry;
 
 // The list handed to the host: the queue, plus the held-back events that fall
 // due at the start of a block.
@@ -65,6 +66,9 @@ public:
     void queueDefaultsSave();
     const DefaultsSnapshot* takeReadAheadDefaults();
     void applyDefaults(const DefaultsSnapshot& read);
+    // A save this instance handed over before its startup check is what the
+    // check finds in the file, whether or not the writer thread has written it.
+    void applyOwnSave();
     // On any other thread, at once: write or read and apply the file; wait
     // until the writer thread has written the saves handed to it so far and
     // read the file again if it changed.
@@ -112,4 +116,10 @@ private:
     // Tells the detector the first sample of this block at which held events fall due.
     void updateHeldEventsDue();
     void serveStartupCheck();
+    void applyDefaultsEntry(const DefaultsEntry& entry);
+
+    // The values of the last save handed over before the startup check.
+    float ownSaveValues[kNumProgramFields] = {};
+    bool ownSaveBeforeStartupCheck = false;
+    bool startupCheckServed = false;
 };

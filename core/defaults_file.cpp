@@ -6,6 +6,7 @@
 
 #include "core/again.h"
 #include "params/numeric.h"
+#include "persist/defaults_format.h"
 #include "persist/defaults_io.h"
 #include "persist/defaults_worker.h"
 
@@ -20,6 +21,10 @@ void AGain::queueDefaultsSave() {
     float values[kNumProgramFields];
     copyProgram(currentProgram(), values);
     defaultsWorker->requestSave(values);
+    if (!startupCheckServed && defaultsWorker->hasFile()) {
+        copyProgram(currentProgram(), ownSaveValues);
+        ownSaveBeforeStartupCheck = true;
+    }
 }
 
 const DefaultsSnapshot* AGain::takeReadAheadDefaults() {
@@ -30,15 +35,31 @@ void AGain::applyDefaults(const DefaultsSnapshot& read) {
     if (!programs) return;
     // Lines apply in file order, each with its full side effects; a key given
     // twice keeps its last value.
-    for (size_t i = 0; i < read.count; ++i) {
-        const DefaultsEntry& entry = read.entries[i];
-        AGainProgram& program = currentProgram();
-        float value = entry.value;
-        // Auto Input only comes back on over a gain left at full scale.
-        if (entry.field == pfCalInput && !(toDouble(program.value[pfGain1]) > 0.999 && value > 0.5f)) value = 0.0f;
-        program.value[entry.field] = value;
-        setParameter(parameterOfField(entry.field), value);
-    }
+    for (size_t i = 0; i < read.count; ++i) applyDefaultsEntry(read.entries[i]);
+}
+
+void AGain::applyDefaultsEntry(const DefaultsEntry& entry) {
+    AGainProgram& program = currentProgram();
+    float value = entry.value;
+    // Auto Input only comes back on over a gain left at full scale.
+    if (entry.field == pfCalInput && !(toDouble(program.value[pfGain1]) > 0.999 && value > 0.5f)) value = 0.0f;
+    program.value[entry.field] = value;
+    setParameter(parameterOfField(entry.field), value);
+}
+
+// The text the writer puts in the file, read back as the reader reads it: the
+// same six decimals, the same line order, without touching the disk.
+void AGain::applyOwnSave() {
+    if (!programs) return;
+    char text[kDefaultsTextCapacity];
+    const size_t length = formatDefaults(ownSaveValues, text);
+    DefaultsLineSplitter lines;
+    auto apply = [this](std::string_view line) {
+        DefaultsEntry entry{};
+        if (parseDefaultsLine(line, entry)) applyDefaultsEntry(entry);
+    };
+    lines.feed(text, length, apply);
+    lines.finish(apply);
 }
 
 void AGain::saveDefaults() {

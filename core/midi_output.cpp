@@ -82,13 +82,17 @@ void AGain::sendQueuedEvents() {
     deliverEvents();
 }
 
-// The user's defaults, as read ahead when the instance was made, and then the
-// first program, unless the host restored the marker that says this instance
-// has its own settings.
+// The user's defaults, as read ahead when the instance was made (or as this
+// instance saved them before the check), and then the first program, unless
+// the host restored the marker that says this instance has its own settings.
 void AGain::serveStartupCheck() {
+    startupCheckServed = true;
     const DefaultsSnapshot* read = takeReadAheadDefaults();  // ends the watching of the file
     if (getParameter(kDefaultsApplied) == 0.0f) {
-        if (read) applyDefaults(*read);
+        if (ownSaveBeforeStartupCheck)
+            applyOwnSave();
+        else if (read)
+            applyDefaults(*read);
         setProgram(0);
     }
     setParameter(kDefaultsApplied, 1.0f);

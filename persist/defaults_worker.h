@@ -37,6 +37,8 @@ public:
     // The newest read of the file, once; null when there was none (no data
     // folder) or it was taken before. From then on the file is not watched.
     const DefaultsSnapshot* takeReadAhead();
+    // Whether there is a data folder for the file at all.
+    bool hasFile() const { return where.has_value(); }
 
     // ---- other threads ----
     // Returns once the thread has gone round once more after this call: every

@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "params/mappings.h"
 #include "defaults_fixture.h"
@@ -32,23 +33,56 @@ TEST_F(DefaultsFile, ProcessingMakesNoFileSystemCallToLoadOrSave) {
     auto fx = host.makeEffect();
     fx->setParameter(kHitMax, 0.25f);
     fx->setParameter(kSaveDefault, 1.0f);
+    const int32_t hitMinSaved = fx->detector.hitMin, ssNoteSaved = fx->detector.ssNote;
     // The save request, the startup check with its load, and the save window.
     EXPECT_EQ(fileCallsDuring(host, *fx, 1), 0u);
     EXPECT_EQ(fileCallsDuring(host, *fx, 1001), 0u);
-    EXPECT_EQ(fx->detector.hitMin, 64);  // loaded at the 1002nd sample, as before
-    EXPECT_EQ(fx->detector.ssNote, 40);
+    // The file the check read was the one saved at the first sample.
+    EXPECT_EQ(fx->detector.hitMin, hitMinSaved);
+    EXPECT_EQ(fx->detector.ssNote, ssNoteSaved);
     EXPECT_EQ(fileCallsDuring(host, *fx, 40000), 0u);
+    fx->setParameter(kSsNote, 0.314961f);
     fx->setParameter(kSaveDefault, 1.0f);
     EXPECT_EQ(fileCallsDuring(host, *fx, 512), 0u);
     fx->finishDefaultsWrites();
     // The last save wrote the program as it was then.
-    EXPECT_NE(readFile().find("hitMax;"), std::string::npos);
+    EXPECT_NE(readFile().find("hitMax;0.250000\n"), std::string::npos);
     EXPECT_NE(readFile().find("ssNote;0.314961\n"), std::string::npos);
     // The seam counts: the same work done at once on this thread goes through it.
     const uint64_t before = os::fileSystemCallsOnThisThread();
     fx->saveDefaults();
     fx->loadDefaults();
     EXPECT_GT(os::fileSystemCallsOnThisThread(), before);
+}
+
+TEST_F(DefaultsFile, ASaveBeforeTheStartupCheckIsWhatTheCheckLoadsWhenEverItWasWritten) {
+    // The file is written at the save's sample and read at the check's: the
+    // check finds the save, to its six decimals, whether the writer thread got
+    // to it before the check or after.
+    writeFile("hitMin;0.5\nssNote;0.314961\nthresh;0.3\n");
+    float saved[kNumParams] = {};
+    auto runWith = [&](bool writerFirst) {
+        FakeHost host;
+        auto fx = host.makeEffect();
+        fx->setParameter(kHitMax, 0.25f);
+        fx->setParameter(kThresh, 0.05f);
+        fx->setParameter(kSaveDefault, 1.0f);
+        for (int p = 0; p < kNumParams; ++p) saved[p] = fx->getParameter(p);
+        host.process(*fx, nullptr, nullptr, 1);
+        if (writerFirst) fx->finishDefaultsWrites();  // written and read again
+        host.process(*fx, nullptr, nullptr, 1001);
+        std::vector<float> values;
+        for (int p = 0; p < kNumParams; ++p) values.push_back(fx->getParameter(p));
+        return values;
+    };
+    const std::vector<float> checkFirst = runWith(false);
+    const std::vector<float> writerFirst = runWith(true);
+    for (int p = 0; p < kNumParams; ++p) {
+        EXPECT_EQ(checkFirst[p], writerFirst[p]) << p;
+        if (p != kDefaultsApplied && p != kSaveDefault) {
+            EXPECT_NEAR(checkFirst[p], saved[p], 1e-6f) << p;
+        }
+    }
 }
 
 TEST_F(DefaultsFile, ReadAheadAppliesLikeAReadAtTheStartupCheck) {
