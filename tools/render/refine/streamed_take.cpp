@@ -1,5 +1,7 @@
 #include "tools/render/refine/streamed_take.h"
 
+#include "refine/ghost_rule.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -52,7 +54,7 @@ RefineTakeStream::RefineTakeStream(double rate, const RefineConstants& c, bool e
       back_(reachBack(rate, c)),
       ahead_(reachAhead(rate, envelopes_.levels().hopSamples, c)),
       attack_(framesOf(c.attackMs, envelopes_.levels().hopSamples, rate)),
-      leastRise_(everyCandidate ? -1.0 : std::min({c.keepStrength, c.addStrength, c.runStrength})),
+      leastRise_(everyCandidate ? -1.0 : leastCandidateRise(c)),
       audio_(back_ + static_cast<int64_t>(kPiece + (attack_ + 4) * static_cast<size_t>(envelopes_.levels().hopSamples))) {}
 
 RefineTakeStream RefineTakeStream::envelopesOnly(double rate, const RefineConstants& c) {
