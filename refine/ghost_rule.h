@@ -25,7 +25,8 @@ inline StrokeVerdict ghostUnderRing(StrokeVerdict v, const CandidateAttack& k, c
     if (!last || !ring.known || (v != StrokeVerdict::weak && v != StrokeVerdict::ring)) return v;
     const double since = static_cast<double>(k.onset - last->onset) * 1000.0 / rate;
     if (since < c.ghostFromMs || since > c.ghostToMs || k.rise.riseDb < c.ghostLeastRise) return v;
-    if (ring.sumDb >= c.ghostExcessDb && k.rise.addedCoreDb >= last->rise.addedCoreDb - c.ghostBelowLastDb)
+    if (ring.sumDb >= c.ghostExcessDb && ring.strayDb <= c.ghostStrayDb &&
+        k.rise.addedCoreDb >= last->rise.addedCoreDb - c.ghostBelowLastDb)
         return StrokeVerdict::stroke;
     return v;
 }

@@ -240,4 +240,5 @@ struct RefineConstants {
     double ghostLeastRise = 10.0;
     double ghostExcessDb = 4.0;
     double ghostBelowLastDb = 25.0;
+    double ghostStrayDb = 8.0;
 };

@@ -110,6 +110,11 @@ struct RingExcess {
     bool known = false;
     float sumDb = 0.0f;
     float highDb = 0.0f;
+    // How far the tail before the candidate lay from the prediction on the
+    // whole (the largest of the bands' mean distances): a stroke that rings
+    // unlike the take's clear strokes (a side-stick among hits) is not
+    // predicted by them.
+    float strayDb = 0.0f;
 };
 
 template <class Env>
@@ -122,6 +127,8 @@ RingExcess ringExcess(const Env& env, const RingModel& model, const RingPeak& la
     const size_t lag = framesOf(c.riseLagMs, env.hopSamples, rate);
     const size_t attack = framesOf(c.attackMs, env.hopSamples, rate);
     const size_t settle = framesOf(c.ringSettleMs, env.hopSamples, rate);
+    // Only a candidate the ghost rule can take: the tail is read no further back.
+    if (k > last.frame[0] + framesOf(c.ghostToMs + c.pickRadiusMs, env.hopSamples, rate)) return e;
     for (int i = 0; i < RingPeak::kBands; ++i) {
         const int b = RingModel::bandOf(i);
         const float floorDb = env.noiseDb[b] + static_cast<float>(c.noiseMarginDb);
@@ -136,12 +143,19 @@ RingExcess ringExcess(const Env& env, const RingModel& model, const RingPeak& la
         const size_t from = last.frame[i] + settle;
         if (k < from + lag) return e;
         float before = -200.0f, now = -200.0f, v = 0.0f;
+        double strayed = 0.0;
+        int heard = 0;
         for (size_t j = from; j + lag <= k; ++j)
-            if (over(j, v)) before = std::max(before, v);
+            if (over(j, v)) {
+                before = std::max(before, v);
+                strayed += v;
+                ++heard;
+            }
         for (size_t j = k; j < std::min(n, k + attack + 1); ++j)
             if (over(j, v)) now = std::max(now, v);
         if (before <= -200.0f || now <= -200.0f) return e;
         const float x = std::max(0.0f, now - before);
+        e.strayDb = std::max(e.strayDb, static_cast<float>(std::fabs(strayed / heard)));
         e.sumDb += x;
         if (b == kHighBand) e.highDb = x;
     }

@@ -138,7 +138,7 @@ std::vector<RefinedNote> refineNotes(const RefineTake& take, SampleAccess& sampl
             cv.addedDb[static_cast<size_t>(b)] =
                 loudDb - (k.rise.bandAdded[b] > 0.0 ? static_cast<float>(10.0 * std::log10(k.rise.bandAdded[b])) : -200.0f);
         cv.ringDb = ring.known ? ring.sumDb : -1.0f;
-        cv.ringHighDb = ring.known ? ring.highDb : -1.0f;
+        cv.ringStrayDb = ring.known ? ring.strayDb : -1.0f;
         r.candidates.push_back(cv);
     };
     // The strokes by the rules, then again with the ring the take's clear
