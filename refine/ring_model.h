@@ -8,11 +8,10 @@
 // alike, so the tail of a found stroke is predicted from its own peak in
 // each band and the decay the take's clear strokes (those with nothing after
 // them for a while) showed. A new stroke puts energy on top of that
-// prediction, in the high bands too, where the stick's attack sounds and the
-// tail has long fallen; the tail's swells stray from the prediction as far
-// before the moment as at it.
+// prediction; the tail's own swells stray from it as far before the moment
+// as at it.
 //
-// Fixed size: the stream keeps one model for its whole life.
+// Fixed size: the stream keeps one among its state and allocates nothing for it.
 #pragma once
 
 #include <cstdint>
@@ -60,7 +59,7 @@ public:
         for (int i = 0; i < kBands; ++i) {
             for (size_t lag = 0; lag < kMaxLags && p.frame[i] + lag < std::min(end, env.frames()); ++lag) {
                 sum_[i][lag] += static_cast<double>(env.level(bandOf(i), p.frame[i] + lag) - p.levelDb[i]);
-                if (i == 0) ++count_[lag];
+                ++count_[i][lag];
                 any = true;
             }
         }
@@ -70,14 +69,14 @@ public:
     // The tail's level this many frames after the peak, against the peak (dB);
     // false where no clear stroke rang that long.
     bool decayDb(int i, size_t lag, float& out) const {
-        if (lag >= kMaxLags || count_[lag] == 0) return false;
-        out = static_cast<float>(sum_[i][lag] / count_[lag]);
+        if (lag >= kMaxLags || count_[i][lag] == 0) return false;
+        out = static_cast<float>(sum_[i][lag] / count_[i][lag]);
         return true;
     }
 
 private:
     std::array<std::array<double, kMaxLags>, kBands> sum_{};
-    std::array<uint32_t, kMaxLags> count_{};
+    std::array<std::array<uint32_t, kMaxLags>, kBands> count_{};
     int strokes_ = 0;
 };
 
@@ -104,12 +103,11 @@ RingPeak ringPeak(const Env& env, int64_t onset, double rate, const RefineConsta
 // in each band, how far the level over the candidate's attack stands above
 // the ring the model predicts, beyond the most the tail strayed above it
 // before (from the end of the last stroke's own attack to a few
-// milliseconds before the candidate). Summed over the low, mid and high
-// bands; the high band's part apart.
+// milliseconds before the candidate), summed over the low, mid and high
+// bands.
 struct RingExcess {
     bool known = false;
     float sumDb = 0.0f;
-    float highDb = 0.0f;
     // How far the tail before the candidate lay from the prediction on the
     // whole (the largest of the bands' mean distances): a stroke that rings
     // unlike the take's clear strokes (a side-stick among hits) is not
@@ -157,7 +155,6 @@ RingExcess ringExcess(const Env& env, const RingModel& model, const RingPeak& la
         const float x = std::max(0.0f, now - before);
         e.strayDb = std::max(e.strayDb, static_cast<float>(std::fabs(strayed / heard)));
         e.sumDb += x;
-        if (b == kHighBand) e.highDb = x;
     }
     e.known = true;
     return e;
