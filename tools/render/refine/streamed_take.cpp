@@ -95,15 +95,15 @@ float RefineTakeStream::attackBound(size_t k) const {
 }
 
 // A rise that only the ghost rule can make a stroke counts only where that
-// rule looks: some 60 to 110 ms after a frame that may be a stroke.
+// rule looks: within its window (with margins for onsets and attacks) after
+// a frame that may be a stroke, or a ghost note itself.
 bool RefineTakeStream::mayBeCandidate(size_t k) {
     const double attack = attackBound(k);
-    while (!strong_.empty() && strong_.front() + ghostReach_ < k) strong_.pop_front();
-    if (attack >= leastRise_) {
-        strong_.push_back(k);
-        return true;
-    }
-    return attack >= ghostRise_ && !strong_.empty() && strong_.front() + ghostFrom_ <= k;
+    while (!anchors_.empty() && anchors_.front() + ghostReach_ < k) anchors_.pop_front();
+    const bool may = attack >= leastRise_ ||
+                     (attack >= ghostRise_ && !anchors_.empty() && anchors_.front() + ghostFrom_ <= k);
+    if (may) anchors_.push_back(k);
+    return may;
 }
 
 void RefineTakeStream::check(size_t upTo) {

@@ -56,7 +56,7 @@ private:
     double leastRise_ = 0.0;     // the smallest attack whose samples the refinement measures
     double ghostRise_ = 0.0;     // ...or the smallest the ghost rule takes, within its reach after one
     size_t ghostFrom_ = 0, ghostReach_ = 0;  // where it looks after a stroke (frames)
-    std::deque<size_t> strong_;  // the frames within its reach whose rise may make a stroke
+    std::deque<size_t> anchors_;  // the frames within its reach that may be a stroke
     bool keepSamples_ = true;
     SampleWindows audio_;
 };
