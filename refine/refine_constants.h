@@ -218,4 +218,31 @@ struct RefineConstants {
     // one sound: where nothing else tells, every stroke of it takes the class
     // the attack's sound gives most of them, not each its own.
     double oneSoundLeast = 32.0;
+
+    // Ghost notes under a ring (refine/ring_model.h, refine/ghost_rule.h). A
+    // stroke's tail is predicted from its own peak in each band and the decay
+    // of the take's clear strokes: loud ones that ring this long with no
+    // stroke after them, at least this many of them. The tail is compared with the
+    // prediction from this long after the stroke's peak (its own attack has
+    // settled by then).
+    double ringModelMs = 150.0;
+    double ringModelLeast = 3.0;
+    double ringModelBelowLoudDb = 12.0;  // loud strokes only: a soft one's tail sinks into the noise
+    double ringSettleMs = 20.0;
+    // A soft stroke on the tail: from ghostFromMs to ghostToMs after the last
+    // stroke (where the sixteenth after an accent lands), a candidate that
+    // rises at least ghostLeastRise, but not far enough for the rules above,
+    // is a stroke where it stands above the predicted ring, beyond the most
+    // the tail strayed above it before, by ghostExcessDb summed over the low,
+    // mid and high bands (the tail's swells, the head's modes beating and the
+    // wires rattling, stray as far early in the tail as later), and adds no
+    // less than the last stroke's energy less ghostBelowLastDb (a ghost note
+    // lies 15 to 25 dB under its accent; what lies further under is the
+    // tail's own stir).
+    double ghostFromMs = 70.0;
+    double ghostToMs = 110.0;
+    double ghostLeastRise = 10.0;
+    double ghostExcessDb = 4.0;
+    double ghostBelowLastDb = 25.0;
+    double ghostStrayDb = 8.0;
 };

@@ -2,6 +2,7 @@
 
 #include "refine/biquad.h"
 #include "refine/envelope_reading.h"
+#include "refine/ghost_rule.h"
 
 #include <algorithm>
 #include <cmath>
@@ -42,8 +43,10 @@ void StreamingRefiner::prepare(double rate, double lookAheadMs, const RefineCons
     aheadFrames_ = static_cast<size_t>(ahead_ / frames_.hopSamples);
     radius_ = envelope_reading::framesOf(c_.pickRadiusMs, frames_.hopSamples, rate_);
 
-    // What a decision reads lies within some 40 ms before its candidate's frame.
-    const size_t frames = powerOfTwoAtLeast(aheadFrames_ + envelope_reading::framesOf(60.0, frames_.hopSamples, rate_));
+    // What a decision reads lies within some 40 ms before its candidate's
+    // frame, or back to the last stroke's peak for the ring it leaves.
+    const double reachMs = std::max({60.0, c_.ringModelMs + 20.0, c_.ghostToMs + c_.attackMs + 20.0});
+    const size_t frames = powerOfTwoAtLeast(aheadFrames_ + envelope_reading::framesOf(reachMs, frames_.hopSamples, rate_));
     frames_.levels.assign(frames * kNumBands, 0.0f);
     frames_.mask = frames - 1;
     strength_.assign(frames, 0.0f);
@@ -81,6 +84,9 @@ void StreamingRefiner::reset() {
     notesHead_ = notesCount_ = 0;
     hasLast_ = false;
     last_ = {};
+    lastPeak_ = {};
+    lastRingHeard_ = true;
+    ring_.clear();
     wires_ = {};
     wiresBeforeSection_ = {};
     split_.clear();
@@ -201,10 +207,20 @@ int64_t StreamingRefiner::nextOnsetAfter(size_t j) const {
     return now_ + ms(1.0, rate_);
 }
 
+// The last stroke has rung as long as the model follows a tail with no
+// stroke after it: a clear stroke, if it was loud, whose ring the model learns.
+void StreamingRefiner::learnRing(size_t j) {
+    if (lastRingHeard_ || frames_.frameEndSample(j) < last_.onset + ms(c_.ringModelMs + 1.0 + c_.onsetSearchMs, rate_)) return;
+    lastRingHeard_ = true;
+    if (last_.rise.addedCoreDb < loud_.value(0.0f) - c_.ringModelBelowLoudDb) return;
+    ring_.learn(frames_, lastPeak_, frames_.frameOf(last_.onset) + envelope_reading::framesOf(c_.ringModelMs, frames_.hopSamples, rate_));
+}
+
 void StreamingRefiner::decide(size_t j) {
+    learnRing(j);
     if (strength_[j & frames_.mask] < c_.pickStrength || !isPeak(j, radius_)) return;
     const AttackRise rise = measureAttack(frames_, j, rate_, c_);
-    if (rise.riseDb < std::min({c_.keepStrength, c_.addStrength, c_.runStrength})) return;
+    if (rise.riseDb < leastCandidateRise(c_)) return;
     const SampleWindow audio{audio_.data(), 0, now_, audioMask_};
     CandidateAttack k;
     k.onset = strokeOnset(audio, rate_, frames_.frameEndSample(j), c_, scratch_.data());
@@ -214,10 +230,13 @@ void StreamingRefiner::decide(size_t j) {
     const float loudDb = loud_.value(0.0f);
     const int note = rise.riseDb >= std::min(c_.keepStrength, c_.addStrength) ? claimNote(k.onset) : -1;
     k.seen = note >= 0;
-    const StrokeVerdict v = againstLastStroke(judgeCandidate(k, loudDb, c_), k, hasLast_ ? &last_ : nullptr, rate_, c_);
+    StrokeVerdict v = againstLastStroke(judgeCandidate(k, loudDb, c_), k, hasLast_ ? &last_ : nullptr, rate_, c_);
+    v = ghostUnderRing(v, k, hasLast_ ? &last_ : nullptr, ringExcess(frames_, ring_, lastPeak_, j, rate_, c_), rate_, c_);
     if (v != StrokeVerdict::stroke) return;
     last_ = k;
     hasLast_ = true;
+    lastPeak_ = ringPeak(frames_, k.onset, rate_, c_);
+    lastRingHeard_ = false;
     classifyAndSend(k, j, note);
 }
 

@@ -20,6 +20,7 @@
 #include "refine/level_percentile.h"
 #include "refine/refine_constants.h"
 #include "refine/refine_settings.h"
+#include "refine/ring_model.h"
 #include "refine/sound_split.h"
 #include "refine/stroke_class.h"
 #include "refine/stroke_rules.h"
@@ -93,6 +94,7 @@ private:
     int claimNote(int64_t onset);
     int64_t nextOnsetAfter(size_t frame) const;
     void classifyAndSend(const CandidateAttack& stroke, size_t frame, int note);
+    void learnRing(size_t frame);
 
     RefineConstants c_;
     RefineSettings settings_;
@@ -119,6 +121,9 @@ private:
 
     bool hasLast_ = false;
     CandidateAttack last_;
+    RingPeak lastPeak_;         // the last stroke's peak in each band
+    bool lastRingHeard_ = true;  // its ring was taught to the model, or it was no clear stroke
+    RingModel ring_;             // how the take's clear strokes rang
     TakeWires wires_;
     TakeWires wiresBeforeSection_;  // what the strokes before the calibration section told
     SoundSplit split_;   // the latest strokes' sounds: the take's own sounds so far

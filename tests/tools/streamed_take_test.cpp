@@ -73,7 +73,9 @@ TEST(StreamedTake, RefinementAsFromTheWholeTakeHoweverItArrives) {
             everyCandidate.feed(take.audio.data() + at, std::min(piece, take.audio.size() - at));
         }
         const RefineTake streamed = stream.finish();
-        EXPECT_LT(streamed.audio.keptSamples(), take.audio.size() / 2);
+        // Not the whole take: the candidates' windows, in this busy take
+        // with those of the soft rises 60 to 110 ms after a stroke.
+        EXPECT_LT(streamed.audio.keptSamples(), take.audio.size() * 3 / 5);
         expectSame(refineNotes(streamed, kRate, notes, {}), expected);
         RefineReport report;
         report.wantCandidates = true;

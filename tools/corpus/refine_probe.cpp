@@ -38,6 +38,8 @@ const NamedConstant kConstants[] = {
     CONSTANT(ringingHeadLowRiseDb), CONSTANT(lateBodyDb), CONSTANT(bodyEarlyMs), CONSTANT(bodySearchMs), CONSTANT(bodyRiseDb), CONSTANT(sustainFromMs), CONSTANT(sustainToMs), CONSTANT(sustainLeastMs),
     CONSTANT(knockLowFallDb), CONSTANT(knockMidFallDb), CONSTANT(knockHighFallDb), CONSTANT(wiresMidFallDb), CONSTANT(darkSideSticksLeast), CONSTANT(wiresOnLeast), CONSTANT(kitBrightnessOctaves), CONSTANT(kitLowShareSpread),
     CONSTANT(kitSustainSpreadDb), CONSTANT(kitSectionLeast), CONSTANT(kitApart), CONSTANT(kitNearer), CONSTANT(takeGroupLeast), CONSTANT(takeWiresApartDb), CONSTANT(takeStickMidFallDb), CONSTANT(takeStickHighFallDb), CONSTANT(clickHighFallDb), CONSTANT(wiresHighFallDb), CONSTANT(headHoldLowFallDb), CONSTANT(headHoldLowShare), CONSTANT(wiresOffLeast), CONSTANT(splitApart), CONSTANT(splitMajority), CONSTANT(oneSoundLeast), CONSTANT(splitNearer),
+    CONSTANT(ringModelMs), CONSTANT(ringModelLeast), CONSTANT(ringModelBelowLoudDb), CONSTANT(ringSettleMs), CONSTANT(ghostFromMs),
+    CONSTANT(ghostToMs), CONSTANT(ghostLeastRise), CONSTANT(ghostExcessDb), CONSTANT(ghostBelowLastDb), CONSTANT(ghostStrayDb),
 };
 #undef CONSTANT
 
@@ -222,10 +224,10 @@ int main(int argc, char** argv) {
         for (const CandidateVerdict& v : report.candidates) {
             const TruthStroke* t = strokeAt(truth, v.onset, rate);
             std::printf("VERDICT %s %s t=%.4f %s rise=%.1f below=%.1f kick=%.1f low=%.1f mid=%.1f high=%.1f hat=%.1f br=%.0f "
-                        "plugin=%d add=%.0f/%.0f/%.0f/%.0f/%.0f steep=%.1f sus=%.0f/%.0f/%.0f truth=%s\n",
+                        "plugin=%d add=%.0f/%.0f/%.0f/%.0f/%.0f steep=%.1f sus=%.0f/%.0f/%.0f ring=%.1f stray=%.1f truth=%s\n",
                         name.c_str(), t ? "TRUE " : "FALSE", v.onset / double(rate), verdictName(v.verdict), v.riseDb,
                         v.belowLoudDb, v.kickExcessDb, v.lowRiseDb, v.midRiseDb, v.highRiseDb, v.hatRiseDb, v.brightness,
-                        v.pluginNote, v.addedDb[0], v.addedDb[1], v.addedDb[2], v.addedDb[3], v.addedDb[4], v.steepDb, v.sustainDb[0], v.sustainDb[1], v.sustainDb[2], t ? strokeClassName(t->cls) : "-");
+                        v.pluginNote, v.addedDb[0], v.addedDb[1], v.addedDb[2], v.addedDb[3], v.addedDb[4], v.steepDb, v.sustainDb[0], v.sustainDb[1], v.sustainDb[2], v.ringDb, v.ringStrayDb, t ? strokeClassName(t->cls) : "-");
         }
         if (classErrors) {
             for (const RefinedNote& n : refined) {

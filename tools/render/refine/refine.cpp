@@ -5,6 +5,8 @@
 #include "tools/render/refine/features.h"
 #include "tools/render/refine/onset_function.h"
 #include "tools/render/refine/sample_access.h"
+#include "refine/ghost_rule.h"
+#include "refine/ring_model.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,6 +21,7 @@ struct Candidate {
     float steepDb = 0.0f;  // the onset function at the onset: the rise over the last few milliseconds alone
     int pluginNote = -1;  // the plug-in's note that belongs to this onset
     int64_t frameEnd = 0;  // the end of the frame it was picked at
+    size_t frame = 0;      // the frame it was picked at
 };
 
 // What a stroke's samples tell once the strokes are known: where its body
@@ -78,7 +81,7 @@ std::vector<RefinedNote> refineNotes(const RefineTake& take, SampleAccess& sampl
     std::vector<Candidate> cands;
     // The sample-level features cost far more than the frame-level rise, so
     // they are measured only for candidates whose rise can make a stroke.
-    const double leastRise = std::min({c.keepStrength, c.addStrength, c.runStrength});
+    const double leastRise = leastCandidateRise(c);
     std::vector<int64_t> frameEnds;  // where each candidate's samples are read
     for (const OnsetPick& pick : pickOnsets(env, rate, c.pickStrength, c)) {
         Candidate cand;
@@ -86,6 +89,7 @@ std::vector<RefinedNote> refineNotes(const RefineTake& take, SampleAccess& sampl
         cand.steepDb = pick.strength;
         if (cand.rise.riseDb < leastRise && !(report && report->wantCandidates)) continue;
         cand.frameEnd = env.frameEndSample(pick.frame);
+        cand.frame = pick.frame;
         cands.push_back(cand);
         // Every sample the candidate's rules read lies within reach of its frame's end.
         frameEnds.push_back(cand.frameEnd - 1);
@@ -121,27 +125,54 @@ std::vector<RefinedNote> refineNotes(const RefineTake& take, SampleAccess& sampl
         if (k.onset >= t - after && k.pluginNote < 0) k.pluginNote = i;
     }
 
-    std::vector<Candidate> strokes;
-    for (const Candidate& k : cands) {
-        const CandidateAttack last = strokes.empty() ? CandidateAttack{} : attackOf(strokes.back());
-        const Verdict v = againstLastStroke(judgeCandidate(attackOf(k), loudDb, c), attackOf(k),
-                                            strokes.empty() ? nullptr : &last, rate, c);
-        if (v == Verdict::stroke) strokes.push_back(k);
-        if (report && report->wantCandidates) {
-            CandidateVerdict cv{k.onset, k.rise.riseDb, loudDb - k.rise.addedCoreDb,
-                                k.rise.bandRiseDb[kKickBand] - k.rise.bandRiseDb[kLowBand], k.rise.bandRiseDb[kLowBand],
-                                k.rise.bandRiseDb[kMidBand], k.rise.bandRiseDb[kHighBand], k.rise.bandRiseDb[kHatBand],
-                                k.brightness, k.pluginNote >= 0, k.steepDb, {}, {}, v};
-            {
-                const StrokeSustain sus = strokeSustain(env, k.onset, k.onset + ms(60.0, rate), rate, c);
-                cv.sustainDb = {sus.known ? sus.lowDb : 99.0f, sus.known ? sus.midDb : 99.0f, sus.known ? sus.highDb : 99.0f};
-            }
-            for (int b = 0; b < kNumBands; ++b)
-                cv.addedDb[static_cast<size_t>(b)] =
-                    loudDb - (k.rise.bandAdded[b] > 0.0 ? static_cast<float>(10.0 * std::log10(k.rise.bandAdded[b])) : -200.0f);
-            r.candidates.push_back(cv);
+    auto reportCandidate = [&](const Candidate& k, Verdict v, const RingExcess& ring) {
+        CandidateVerdict cv{k.onset, k.rise.riseDb, loudDb - k.rise.addedCoreDb,
+                            k.rise.bandRiseDb[kKickBand] - k.rise.bandRiseDb[kLowBand], k.rise.bandRiseDb[kLowBand],
+                            k.rise.bandRiseDb[kMidBand], k.rise.bandRiseDb[kHighBand], k.rise.bandRiseDb[kHatBand],
+                            k.brightness, k.pluginNote >= 0, k.steepDb, {}, {}, v};
+        {
+            const StrokeSustain sus = strokeSustain(env, k.onset, k.onset + ms(60.0, rate), rate, c);
+            cv.sustainDb = {sus.known ? sus.lowDb : 99.0f, sus.known ? sus.midDb : 99.0f, sus.known ? sus.highDb : 99.0f};
         }
+        for (int b = 0; b < kNumBands; ++b)
+            cv.addedDb[static_cast<size_t>(b)] =
+                loudDb - (k.rise.bandAdded[b] > 0.0 ? static_cast<float>(10.0 * std::log10(k.rise.bandAdded[b])) : -200.0f);
+        cv.ringDb = ring.known ? ring.sumDb : -1.0f;
+        cv.ringStrayDb = ring.known ? ring.strayDb : -1.0f;
+        r.candidates.push_back(cv);
+    };
+    // The strokes by the rules, then again with the ring the take's clear
+    // strokes predict (a ghost note under the ring of the stroke before it).
+    std::vector<Candidate> strokes;
+    auto decideStrokes = [&](const RingModel& model, bool fillReport) {
+        strokes.clear();
+        RingPeak lastPeak;
+        for (const Candidate& k : cands) {
+            const CandidateAttack last = strokes.empty() ? CandidateAttack{} : attackOf(strokes.back());
+            const CandidateAttack* lastOne = strokes.empty() ? nullptr : &last;
+            Verdict v = againstLastStroke(judgeCandidate(attackOf(k), loudDb, c), attackOf(k), lastOne, rate, c);
+            const RingExcess ring = ringExcess(env, model, lastPeak, k.frame, rate, c);
+            v = ghostUnderRing(v, attackOf(k), lastOne, ring, rate, c);
+            if (v == Verdict::stroke) {
+                strokes.push_back(k);
+                lastPeak = ringPeak(env, k.onset, rate, c);
+            }
+            if (fillReport) reportCandidate(k, v, ring);
+        }
+    };
+    const bool fillReport = report && report->wantCandidates;
+    RingModel model;
+    decideStrokes(model, false);
+    // The take's clear strokes: loud, and nothing after them while they ring.
+    const int64_t clearFor = ms(c.ringModelMs + 1.0, rate);
+    const size_t ringFrames = envelope_reading::framesOf(c.ringModelMs, env.hopSamples, rate);
+    for (size_t i = 0; i < strokes.size(); ++i) {
+        const Candidate& k = strokes[i];
+        const int64_t next = i + 1 < strokes.size() ? strokes[i + 1].onset : static_cast<int64_t>(count);
+        if (next - k.onset < clearFor || k.rise.addedCoreDb < loudDb - c.ringModelBelowLoudDb) continue;
+        model.learn(env, ringPeak(env, k.onset, rate, c), env.frameOf(k.onset) + ringFrames);
     }
+    if (model.known(c) || fillReport) decideStrokes(model, fillReport);
 
     // The samples of each stroke, read now that the next stroke is known:
     // a stroke's body and level end where the next one begins.

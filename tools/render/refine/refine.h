@@ -46,6 +46,9 @@ struct CandidateVerdict {
     std::array<float, 5> addedDb{};
     std::array<float, 3> sustainDb{};  // low, mid, high after the attack over its peak (99: not known)  // energy each band added in the attack's first milliseconds, dB under the loud strokes
     Verdict verdict = Verdict::weak;
+    // What the last stroke's predicted ring leaves unexplained, and how far
+    // its tail lay from the prediction before (-1: not known).
+    float ringDb = -1.0f, ringStrayDb = -1.0f;
 };
 
 struct RefineReport {

@@ -1,5 +1,7 @@
 #include "tools/render/refine/streamed_take.h"
 
+#include "refine/ghost_rule.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -53,6 +55,9 @@ RefineTakeStream::RefineTakeStream(double rate, const RefineConstants& c, bool e
       ahead_(reachAhead(rate, envelopes_.levels().hopSamples, c)),
       attack_(framesOf(c.attackMs, envelopes_.levels().hopSamples, rate)),
       leastRise_(everyCandidate ? -1.0 : std::min({c.keepStrength, c.addStrength, c.runStrength})),
+      ghostRise_(everyCandidate ? -1.0 : leastCandidateRise(c)),
+      ghostFrom_(framesOf(std::max(0.0, c.ghostFromMs - c.pickRadiusMs - c.attackMs), envelopes_.levels().hopSamples, rate)),
+      ghostReach_(framesOf(c.ghostToMs + c.pickRadiusMs + c.attackMs, envelopes_.levels().hopSamples, rate)),
       audio_(back_ + static_cast<int64_t>(kPiece + (attack_ + 4) * static_cast<size_t>(envelopes_.levels().hopSamples))) {}
 
 RefineTakeStream RefineTakeStream::envelopesOnly(double rate, const RefineConstants& c) {
@@ -62,13 +67,13 @@ RefineTakeStream RefineTakeStream::envelopesOnly(double rate, const RefineConsta
     return s;
 }
 
-bool RefineTakeStream::mayBeCandidate(size_t k) const {
+float RefineTakeStream::attackBound(size_t k) const {
     // The onset function adds, band by band, the rise of max(level, floor)
     // over max(floor, the loudest frame of the span before), and an attack's
     // size the rise of its loudest frame over the same: neither is ever more
     // than the rise of the level itself, in float arithmetic too. Only an
     // attack whose size can make a stroke has its samples measured.
-    if (k < lag_) return true;
+    if (k < lag_) return 1e30f;
     const BandEnvelopes& env = envelopes_.levels();
     const size_t n = env.frames();
     const size_t to = k - lag_, from = to > span_ ? to - span_ : 0;
@@ -86,7 +91,19 @@ bool RefineTakeStream::mayBeCandidate(size_t k) const {
         onset += wgt * std::max(0.0f, level[k] - before);
         attack += wgt * std::max(0.0f, peak - before);
     }
-    return onset >= c_.pickStrength && static_cast<double>(attack) >= leastRise_;
+    return onset >= c_.pickStrength ? attack : -1e30f;
+}
+
+// A rise that only the ghost rule can make a stroke counts only where that
+// rule looks: within its window (with margins for onsets and attacks) after
+// a frame that may be a stroke, or a ghost note itself.
+bool RefineTakeStream::mayBeCandidate(size_t k) {
+    const double attack = attackBound(k);
+    while (!anchors_.empty() && anchors_.front() + ghostReach_ < k) anchors_.pop_front();
+    const bool may = attack >= leastRise_ ||
+                     (attack >= ghostRise_ && !anchors_.empty() && anchors_.front() + ghostFrom_ <= k);
+    if (may) anchors_.push_back(k);
+    return may;
 }
 
 void RefineTakeStream::check(size_t upTo) {

@@ -13,6 +13,7 @@
 #include "tools/render/refine/sample_windows.h"
 
 #include <cstddef>
+#include <deque>
 #include <cstdint>
 
 struct RefineTake {
@@ -42,7 +43,8 @@ public:
 private:
     // Whether frame k can become a candidate: its onset function without the
     // noise floors (not known before the take's end) is a bound from above.
-    bool mayBeCandidate(size_t k) const;
+    bool mayBeCandidate(size_t k);
+    float attackBound(size_t k) const;  // the attack's rise bounded from above; below any bar where no candidate
     void check(size_t upTo);  // the frames before upTo
 
     RefineConstants c_;
@@ -52,6 +54,9 @@ private:
     int64_t back_ = 0, ahead_ = 0;  // the samples a candidate's rules read around its frame's end
     size_t attack_ = 1;          // an attack's frames after its onset frame
     double leastRise_ = 0.0;     // the smallest attack whose samples the refinement measures
+    double ghostRise_ = 0.0;     // ...or the smallest the ghost rule takes, within its reach after one
+    size_t ghostFrom_ = 0, ghostReach_ = 0;  // where it looks after a stroke (frames)
+    std::deque<size_t> anchors_;  // the frames within its reach that may be a stroke
     bool keepSamples_ = true;
     SampleWindows audio_;
 };
