@@ -75,8 +75,12 @@ struct RefineConstants {
     // side-stick instead. The hi-hat alone is brighter than any side-stick,
     // small in the core bands and hardly rises in the low band, where the
     // snare's head sounds, or adds far less energy there than above 7 kHz.
-    double kickOverLowDb = 7.0;
-    double kickRiseOverLowDb = 9.0;
+    // A soft stroke struck with the kick adds some energy in the head's band
+    // and so less below it than the kick alone: 8 dB, not 7, keeps more of
+    // them; a deep snare adding as much rises no more below the band than in
+    // it. Both levels were chosen with every source left out in turn.
+    double kickOverLowDb = 8.0;
+    double kickRiseOverLowDb = 6.0;
     double kickBelowLoudDb = 10.0;
     double hatBrightHz = 6000.0;
     double hatBelowLoudDb = 16.0;
