@@ -231,3 +231,35 @@ TEST(StreamingRefiner, GrooveInASectionNobodyEndsIsDecidedAsWithoutOne) {
 }
 
 }  // namespace
+
+namespace {
+
+// Auto Input on, nobody has ended the section yet: the calibration's dark
+// knocks from soft to hard sound like hits to a take without a section, but
+// each is louder than the one before, so they are the routine's side-sticks;
+// the hits that close it sound far from them. Only the very first stroke
+// cannot tell (a groove begins the same way), so it is left to its sound.
+TEST(StreamingRefiner, OpenSectionsSideSticksFromSoftToHardAreToldAsTheyCome) {
+    Take take(4.4);
+    std::vector<PluginNote> notes;
+    for (int i = 0; i < 6; ++i) {
+        const double t = 0.2 + 0.4 * i;
+        take.darkCrossStick(t, 0.1 + 0.08 * i);
+        notes.push_back(decidedAfter(t, true));
+    }
+    for (int i = 0; i < 3; ++i) {
+        take.hit(2.6 + 0.4 * i, 0.4 + 0.1 * i, static_cast<uint32_t>(11 + i));
+        notes.push_back(decidedAfter(2.6 + 0.4 * i, true));  // Auto Input on: every note a side-stick
+    }
+    RefineSettings s;
+    s.trustPluginClass = false;
+    s.calibrationEnd = RefineSettings::kSectionOpen;
+    const std::vector<Streamed> out = stream(take, notes, StreamingRefiner::kDefaultLookAheadMs, 256, s);
+    ASSERT_EQ(out.size(), 9u);
+    for (size_t i = 1; i < out.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(out[i].stroke.sideStick, i < 6);
+    }
+}
+
+}  // namespace
