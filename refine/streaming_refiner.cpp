@@ -93,6 +93,8 @@ void StreamingRefiner::reset() {
     votes_ = {};
     sectionCount_ = 0;
     sectionBySound_ = sectionSideSticksBySound_ = 0;
+    sectionRising_ = true;
+    sectionLastLevel_ = 0.0f;
     kitDone_ = false;
     kit_ = {};
     outHead_ = outCount_ = 0;
@@ -102,6 +104,8 @@ void StreamingRefiner::restartCalibration() {
     wiresBeforeSection_ = wires_;
     sectionCount_ = 0;
     sectionBySound_ = sectionSideSticksBySound_ = 0;
+    sectionRising_ = true;
+    sectionLastLevel_ = 0.0f;
     kitDone_ = false;
     kit_ = {};
 }
@@ -302,11 +306,18 @@ void StreamingRefiner::classifyAndSend(const CandidateAttack& k, size_t j, int n
     // groove played with Auto Input on is decided as such a take.
     const bool bySound = classifyStroke(snd, context, c_);
     bool sideStick = bySound;
+    const float level = strokeLevel(audio, k.onset, k.onset + ms(c_.levelWindowMs, rate_));
     if (calibrationEnd > 0 && !kitDone_ && snd.onset < calibrationEnd && sectionCount_ > 0) {
         sectionBySound_ += 1;
         sectionSideSticksBySound_ += bySound;
-        const bool calibrating =
-            calibrationEnd != RefineSettings::kSectionOpen || 2 * sectionSideSticksBySound_ > sectionBySound_;
+        // The calibration routine opens with side-sticks from soft to hard:
+        // while every stroke of a section nobody has ended yet is louder
+        // than the one before, it is that run, whatever the sound says.
+        if (sectionBySound_ > 1 && !(level > sectionLastLevel_)) sectionRising_ = false;
+        sectionLastLevel_ = level;
+        const bool softToHard = sectionRising_ && sectionBySound_ > 1;
+        const bool calibrating = calibrationEnd != RefineSettings::kSectionOpen || softToHard ||
+                                 2 * sectionSideSticksBySound_ > sectionBySound_;
         if (calibrating)
             sideStick = settings_.sideStickOn && sideStickInSection(snd, section_.data(), sectionCount_, c_,
                                                                     sectionSounds_.data(), sectionScratch_.data());
@@ -315,7 +326,7 @@ void StreamingRefiner::classifyAndSend(const CandidateAttack& k, size_t j, int n
     StreamStroke s;
     s.onset = k.onset;
     s.sideStick = sideStick;
-    s.level = strokeLevel(audio, k.onset, k.onset + ms(c_.levelWindowMs, rate_));
+    s.level = level;
     s.velocity = strokeVelocity(s.level, sideStick, settings_);
     s.detectorSample = note >= 0 ? notes_[static_cast<size_t>(note)].sample : -1;
     if (outCount_ == out_.size()) return;  // the host has not taken the strokes for a long while

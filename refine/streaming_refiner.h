@@ -131,6 +131,8 @@ private:
     std::vector<StrokeSound> section_;  // the calibration section's strokes
     size_t sectionCount_ = 0;
     size_t sectionBySound_ = 0, sectionSideSticksBySound_ = 0;  // its strokes, and the side-sticks among them by their sound
+    bool sectionRising_ = true;    // every stroke of the section so far louder than the one before
+    float sectionLastLevel_ = 0.0f;
     std::vector<Sound> sectionSounds_, sectionHits_;
     std::vector<double> sectionScratch_;
     bool kitDone_ = false;

@@ -141,24 +141,32 @@ TEST(StreamingRefiner, ResetStartsTheStreamAfresh) {
 
 namespace {
 
-TEST(StreamingRefiner, CalibrationSectionsOwnStrokesAreToldWhileItGoesOn) {
-    // Side-sticks soft to hard, dark woody knocks that sound like hits, then
-    // three hits: before the section ends nothing tells the kit's two sounds,
-    // but the section's strokes so far do (it opens with its side-sticks).
-    Take take(4.4);
-    const double section[] = {0.2, 0.6, 1.0, 1.4, 1.8, 2.2};
+// A calibration section: six side-sticks from soft to hard, dark woody
+// knocks that sound like hits, then three hits. `pluginSaysSideStick`: the
+// detector's note for every stroke is a side-stick, as while Auto Input is on.
+struct DarkKnockSection {
+    Take take{4.4};
     std::vector<PluginNote> notes;
-    for (int i = 0; i < 6; ++i) {
-        take.darkCrossStick(section[i], 0.1 + 0.08 * i);
-        notes.push_back(decidedAfter(section[i], true));
+    explicit DarkKnockSection(bool pluginSaysSideStick) {
+        for (int i = 0; i < 6; ++i) {
+            const double t = 0.2 + 0.4 * i;
+            take.darkCrossStick(t, 0.1 + 0.08 * i);
+            notes.push_back(decidedAfter(t, true));
+        }
+        for (int i = 0; i < 3; ++i) {
+            take.hit(2.6 + 0.4 * i, 0.4 + 0.1 * i, static_cast<uint32_t>(11 + i));
+            notes.push_back(decidedAfter(2.6 + 0.4 * i, pluginSaysSideStick));
+        }
     }
-    for (int i = 0; i < 3; ++i) {
-        take.hit(2.6 + 0.4 * i, 0.4 + 0.1 * i, static_cast<uint32_t>(11 + i));
-        notes.push_back(decidedAfter(2.6 + 0.4 * i));
-    }
+};
+
+TEST(StreamingRefiner, CalibrationSectionsOwnStrokesAreToldWhileItGoesOn) {
+    // Before the section ends nothing tells the kit's two sounds, but the
+    // section's strokes so far do (it opens with its side-sticks).
+    const DarkKnockSection section(false);
     RefineSettings s;
     s.calibrationEnd = at(4.0);
-    const std::vector<Streamed> out = stream(take, notes, StreamingRefiner::kDefaultLookAheadMs, 256, s);
+    const std::vector<Streamed> out = stream(section.take, section.notes, StreamingRefiner::kDefaultLookAheadMs, 256, s);
     ASSERT_EQ(out.size(), 9u);
     for (size_t i = 0; i < out.size(); ++i) {
         SCOPED_TRACE(i);
@@ -227,6 +235,28 @@ TEST(StreamingRefiner, GrooveInASectionNobodyEndsIsDecidedAsWithoutOne) {
         SCOPED_TRACE(i);
         EXPECT_EQ(s[i].stroke.sideStick, reference[i].stroke.sideStick);
         EXPECT_EQ(s[i].stroke.sideStick, i == 1 || i == 4);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Auto Input on, nobody has ended the section yet: the calibration's dark
+// knocks from soft to hard sound like hits to a take without a section, but
+// each is louder than the one before, so they are the routine's side-sticks;
+// the hits that close it sound far from them. Only the very first stroke
+// cannot tell (a groove begins the same way), so it is left to its sound.
+TEST(StreamingRefiner, OpenSectionsSideSticksFromSoftToHardAreToldAsTheyCome) {
+    const DarkKnockSection section(true);
+    RefineSettings s;
+    s.trustPluginClass = false;
+    s.calibrationEnd = RefineSettings::kSectionOpen;
+    const std::vector<Streamed> out = stream(section.take, section.notes, StreamingRefiner::kDefaultLookAheadMs, 256, s);
+    ASSERT_EQ(out.size(), 9u);
+    for (size_t i = 1; i < out.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(out[i].stroke.sideStick, i < 6);
     }
 }
 
