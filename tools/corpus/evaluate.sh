@@ -23,8 +23,8 @@
 #   --calibrate on the calibration takes, and the two as used (--calibrate
 #   where the take has a calibration section, the factory program elsewhere).
 # Environment: BUILD (default build/default), CORPUS (default build/corpus),
-# JOBS (renderers at once, default 4), KEEP (studio modes: a folder that keeps
-# the notes rendered, one folder per plug-in and setup).
+# JOBS (renderers at once, default 4), KEEP (a folder that keeps the notes
+# rendered, one folder per plug-in or refinement and setup).
 # The corpus needs hydrogen-drumkits, fluidsynth and fluid-soundfont-gm.
 set -euo pipefail
 mode=${1:-rotate}
@@ -129,6 +129,7 @@ for refine in off on; do
     cp "$notes/calibrate-$refine"/*.csv "$notes/as-used-$refine/" 2>/dev/null || true
 done
 
+[ -n "${KEEP:-}" ] && mkdir -p "$KEEP" && cp -r "$notes"/*-off "$notes"/*-on "$KEEP/"
 
 if [ "$mode" = stream ]; then
     probe=$build/tools/corpus/tamborix-refine-probe
