@@ -99,6 +99,8 @@ public:
     // Its parts, inline for the callers at every crossing (engine/lobe_record.h).
     template <bool MaybeInStroke>
     bool recordLobe(int32_t n, float peak);
+    template <bool MaybeInStroke>
+    int32_t takeLobe(int32_t n, float peak);
     int32_t valleyLobeStart(int32_t n, float peak) const;
     int32_t valleyLobeEnd(int32_t n, float peak, int32_t start) const;
     int32_t lobeStart(int32_t n, float peak);
@@ -113,7 +115,6 @@ public:
     // Samples outside strokes that decide nothing run here, with the hot state
     // in locals; returns the first sample it leaves to the full steps.
     int32_t runQuiet(const float* channel, float* out0, float* out1, int32_t i, int32_t n);
-    bool onsetMayPass(float level, float retrigger, float& floor, int32_t latestSinceNote) const;
     // The values the quiet run leaves to be worked out when they are read.
     void settlePeakTime() {
         if (!peakTimePending) return;
@@ -272,6 +273,10 @@ private:
     // The clip test's level for the gain whose bits are kept beside it.
     uint32_t clipGainBits = 0;
     float clipFrom = 0.0f;
+    // The quiet run's limit on the raw sample for the gain and trip level
+    // whose bits are kept beside it (a gain of +0 never runs quiet).
+    uint32_t tripGainBits = 0, tripLevelBits = 0;
+    float tripInput = 0.0f;
     int32_t heldEventsDueFrame = INT32_MAX;
     Receiver receiver = nullptr;
     void* receiverContext = nullptr;
