@@ -11,9 +11,13 @@
 #pragma once
 
 #include <atomic>
+#include <bit>
+#include <cmath>
 #include <cstdint>
 
+#include "engine/clip_level.h"
 #include "engine/detector_events.h"
+#include "engine/engine_constants.h"
 #include "engine/time_limits.h"
 #include "params/numeric.h"
 #include "params/parameters.h"
@@ -269,8 +273,33 @@ private:
     void setVelocityPartner(int32_t index, int32_t velocity, ParameterEffects& effects);
     void startAutoInput(float value, ParameterEffects& effects);
 
+    // Values of the gain alone, worked out again only when its bits change:
+    // the noise floor, and the clip test's level (for a positive finite gain).
+    float noiseFloorFor(float gain) {
+        if (std::bit_cast<uint32_t>(gain) != noiseFloorGainBits) {
+            noiseFloorGainBits = std::bit_cast<uint32_t>(gain);
+            noiseFloorOfGain = static_cast<float>(engine_constants::kRawNoiseFloor / static_cast<double>(gain));
+        }
+        return noiseFloorOfGain;
+    }
+    float clipLevelFor(float gain) {
+        if (std::bit_cast<uint32_t>(gain) != clipGainBits) {
+            clipGainBits = std::bit_cast<uint32_t>(gain);
+            clipFrom = clip_level::smallestClipping(gain);
+        }
+        return clipFrom;
+    }
+    // The clip test as one comparison where the level per gain holds (a
+    // level that is a number, at or above 0, a positive finite gain); the
+    // division itself elsewhere.
+    bool clipsAt(float level, float gain) {
+        if (!(gain > 0.0f && gain < INFINITY && level >= 0.0f)) return clip_level::passesClipTest(level, gain);
+        return level >= clipLevelFor(gain);
+    }
+
     DetectorEvents out;
-    // The clip test's level for the gain whose bits are kept beside it.
+    uint32_t noiseFloorGainBits = 0;
+    float noiseFloorOfGain = INFINITY;  // of a gain of +0, as the division gives it
     uint32_t clipGainBits = 0;
     float clipFrom = 0.0f;
     // The quiet run's limit on the raw sample for the gain and trip level

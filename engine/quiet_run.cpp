@@ -97,11 +97,8 @@ int32_t Detector::runQuiet(const float* channel, float* out0, float* out1, int32
     int32_t end = i + static_cast<int32_t>(budget);
 
     // Settings, as the steps read them.
-    noiseFloor = static_cast<float>(kRawNoiseFloor / static_cast<double>(gain));
-    if (std::bit_cast<uint32_t>(gain) != clipGainBits) {
-        clipGainBits = std::bit_cast<uint32_t>(gain);
-        clipFrom = clip_level::smallestClipping(gain);
-    }
+    noiseFloor = noiseFloorFor(gain);
+    const float clipFrom = clipLevelFor(gain);
     const bool calibrating = calInput;
     // Each test that would hand the sample to the full steps, as one comparison.
     const float calibrationLimit = calibrating ? static_cast<float>(calPeak) : INFINITY;
