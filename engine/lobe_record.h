@@ -55,7 +55,7 @@ inline int32_t Detector::valleyLobeEnd(int32_t n, float peak, int32_t start) con
 // peak; its valleys are cleared for the next one. Without MaybeInStroke the
 // caller knows that no stroke is running or just started.
 template <bool MaybeInStroke>
-inline int32_t Detector::takeLobe(int32_t n, float peak) {
+__attribute__((always_inline)) inline int32_t Detector::takeLobe(int32_t n, float peak) {
     const int32_t start = MaybeInStroke ? lobeStart(n, peak) : valleyLobeStart(n, peak);
     const int32_t end = valleyLobeEnd(n, peak, start);
     if (MaybeInStroke && strokeActive) report(diag::kLobe, start, end);
@@ -71,7 +71,7 @@ inline int32_t Detector::takeLobe(int32_t n, float peak) {
 // MaybeInStroke the caller knows that no stroke is running or just started.
 // Leaves halfCycleSamples to the caller; true when the histories were settled.
 template <bool MaybeInStroke>
-inline bool Detector::recordLobe(int32_t n, float peak) {
+__attribute__((always_inline)) inline bool Detector::recordLobe(int32_t n, float peak) {
     using engine_constants::kSettledSilentCrossings;
     // In digital silence every sample is a crossing of a one-sample half-cycle
     // without a peak or valleys: its lobe starts at 0 and ends at 1. Once the

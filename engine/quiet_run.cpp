@@ -129,16 +129,22 @@ int32_t Detector::runQuiet(const float* channel, float* out0, float* out1, int32
     // lower end of the decay model's bracket at the run's last sample.
     const float retrigger = last > 0.0f ? decision_constants::kRetriggerLoudness * last : INFINITY;
     const int32_t latestSinceNote = samplesSinceNote + static_cast<int32_t>(budget);
-    const float envelopeFloor = onsetFloorUntil(latestSinceNote);
+    // Worked out when first needed (NaN until then), and at once where the
+    // look-ahead below runs.
+    float envelopeFloor = calibrating ? NAN : onsetFloorUntil(latestSinceNote);
     const bool silenceLane = !calibrating || samplesSinceStroke >= limits.afterStrokeWindowEnd();
     bool onsetArmed = armed;
     // The onset test's pre-checks as one level each, before and after the
     // hold-off: a level above it passes them (and then the sample's own
     // direction decides). Armed, above the trigger, and during the hold-off
     // far above the last note; after it far above the last note or above the
-    // model's floor.
+    // model's floor, which until it is known is the trigger alone (and the
+    // floor is tested there).
     const float openHeld = aboveBoth(trigger, retrigger);
-    const float openFree = aboveBoth(trigger, aboveEither(retrigger, envelopeFloor));
+    auto freeLevel = [&] {
+        return envelopeFloor != envelopeFloor ? trigger : aboveBoth(trigger, aboveEither(retrigger, envelopeFloor));
+    };
+    float openFree = freeLevel();
     float gateHeld = 0.0f, gateFree = 0.0f;
     auto setGates = [&] {
         gateHeld = onsetArmed ? openHeld : INFINITY;
@@ -167,7 +173,7 @@ int32_t Detector::runQuiet(const float* channel, float* out0, float* out1, int32
 
     // What the learning steps read: the counters, the histories, the running
     // half-cycle and its peak, up to and with sample `through`.
-    auto writeCounters = [&](int32_t through) {
+    auto writeCounters = [&](int32_t through) __attribute__((always_inline)) {
         const int32_t k = through + 1 - synced;
         if (newPeak) {
             peakTimeCount = samplesSinceStroke + (peakIndex + 1 - synced);
@@ -228,7 +234,7 @@ int32_t Detector::runQuiet(const float* channel, float* out0, float* out1, int32
     constexpr int32_t kRecorded = static_cast<int32_t>(std::max(std::extent_v<decltype(Detector::halfCycleLengths)>,
                                                                  std::extent_v<decltype(Detector::halfCyclePeaks)> - 1));
     int32_t lookAheadFrom = i;  // no look ahead before this sample
-    while (i < end) {
+    for (; i < end; ++i) {
         if (!calibrating && channel && i >= lookAheadFrom && halfCycleOrigin == int64_t{i} - 1 && prev != 0.0f) {
             crossing_scan::Crossings found;
             const float lowestGate = aboveEither(openHeld, openFree);
@@ -259,66 +265,24 @@ int32_t Detector::runQuiet(const float* channel, float* out0, float* out1, int32
                 onsetArmed = true;
                 setGates();
                 i = c + 1;
+                if (i >= end) break;
             }
         }
-        // The samples up to the next one that trips, crosses zero or may start
-        // a stroke move only the slope, the valleys and the half-cycle's peak:
-        // they run here with that state in registers (nothing outside this
-        // block takes its address), the rest of the state untouched.
-        enum class Stop { End, Trip, Crossing, Onset } stop = Stop::End;
-        float s = 0.0f, sl = 0.0f, level = 0.0f;
-        {
-            float p = prev, ps = prevSl, pk = peak;
-            int32_t pi = peakIndex;
-            bool np = newPeak;
-            const int64_t origin = halfCycleOrigin, held = holdOffFrom;
-            const float beforeHoldOff = gateHeld, afterHoldOff = gateFree;
-            const int32_t stopAt = end;
-            int32_t j = i;
-            for (; j < stopAt; ++j) {
-                const float x = channel ? channel[j] : 0.0f;
-                if (!(std::fabs(x) <= inputLimit)) {
-                    stop = Stop::Trip;
-                    break;
-                }
-                s = x * signedGain;
-                level = std::fabs(s);
-                sl = s - p;
-                if ((sl * ps < 0.0f) & (sl * s > 0.0f)) {
-                    shiftOlder(valleyPos);
-                    shiftOlder(valleyLevel);
-                    valleyPos[0] = static_cast<int32_t>(j - origin);
-                    valleyLevel[0] = level;
-                }
-                // p <= 0 <= s or p >= 0 >= s, without a branch on either.
-                if ((std::min(p, s) <= 0.0f) & (std::max(p, s) >= 0.0f)) {
-                    stop = Stop::Crossing;
-                    break;
-                }
-                // A new peak of the half-cycle, without a branch: on noise it
-                // comes at random.
-                const bool higher = level > pk;
-                pk = higher ? level : pk;
-                pi = higher ? j : pi;
-                np |= higher;
-                // The onset test's pre-checks, and moving away from zero (its
-                // last condition).
-                if ((level > (j < held ? beforeHoldOff : afterHoldOff)) && s * sl > 0.0f) {
-                    stop = Stop::Onset;
-                    break;
-                }
-                p = s;
-                ps = sl;
-            }
-            prev = p;
-            prevSl = ps;
-            peak = pk;
-            peakIndex = pi;
-            newPeak = np;
-            i = j;
+        const float x = channel ? channel[i] : 0.0f;
+        if (!(std::fabs(x) <= inputLimit)) break;
+        const float s = x * signedGain;
+        const float level = std::fabs(s);
+
+        // From here on the sample is this run's.
+        const float sl = s - prev;
+        if ((sl * prevSl < 0.0f) & (sl * s > 0.0f)) {
+            shiftOlder(valleyPos);
+            shiftOlder(valleyLevel);
+            valleyPos[0] = static_cast<int32_t>(i - halfCycleOrigin);
+            valleyLevel[0] = level;
         }
-        if (stop == Stop::End || stop == Stop::Trip) break;
-        const bool crossing = stop == Stop::Crossing;
+        // prev <= 0 <= s or prev >= 0 >= s, without a branch on either.
+        const bool crossing = (std::min(prev, s) <= 0.0f) & (std::max(prev, s) >= 0.0f);
         if (crossing) {
             const int32_t length = static_cast<int32_t>(i - halfCycleOrigin);
             bool settled = false;
@@ -327,6 +291,10 @@ int32_t Detector::runQuiet(const float* channel, float* out0, float* out1, int32
                 // read from them, so they take what is pending first.
                 pending.moveInto(halfCycleLengths, halfCyclePeaks);
                 settled = recordLobe<false>(length, peak);
+            } else if (calibrating) {
+                // The learning steps read the histories at almost every
+                // crossing: recorded at once.
+                recordLobe<false>(length, peak);
             } else {
                 // What recordLobe does for a half-cycle that is not silent,
                 // with the histories' shift left to the batch.
@@ -388,7 +356,6 @@ int32_t Detector::runQuiet(const float* channel, float* out0, float* out1, int32
                     holdOffFrom = holdOffStart();
                     onsetArmed = armed;
                     setGates();
-                    ++i;
                     continue;
                 }
             }
@@ -412,21 +379,27 @@ int32_t Detector::runQuiet(const float* channel, float* out0, float* out1, int32
                     prev = sLast;
                     prevSl = sLast - sBefore;
                     halfCycleOrigin = lastZero;
-                    i = lastZero + 1;
+                    i = lastZero;
                     continue;
                 }
             }
-            // The crossing sample's own peak, after its record.
-            if (level > peak) {
-                peak = level;
-                peakIndex = i;
-                newPeak = true;
-            }
+        }
+        if (level > peak) {
+            peak = level;
+            peakIndex = i;
+            newPeak = true;
         }
         // The onset test only where it can pass: past the pre-checks' level,
         // moving away from zero. The test itself changes nothing.
         if (level > (i < holdOffFrom ? gateHeld : gateFree) && s * sl > 0.0f) {
-            if (onsetQualifiesAt(s, samplesSinceNote + (i + 1 - synced))) {
+            bool mayPass = true;
+            if (envelopeFloor != envelopeFloor && i >= holdOffFrom) {
+                envelopeFloor = onsetFloorUntil(latestSinceNote);
+                openFree = freeLevel();
+                setGates();
+                mayPass = level > gateFree;
+            }
+            if (mayPass && onsetQualifiesAt(s, samplesSinceNote + (i + 1 - synced))) {
                 writeBack(i);
                 slope = sl;
                 detectOnset(s, level);
@@ -436,7 +409,6 @@ int32_t Detector::runQuiet(const float* channel, float* out0, float* out1, int32
         }
         prev = s;
         prevSl = sl;
-        ++i;
     }
     writeBack(i - 1);
     return i;
