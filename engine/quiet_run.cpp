@@ -173,7 +173,7 @@ int32_t Detector::runQuiet(const float* channel, float* out0, float* out1, int32
 
     // What the learning steps read: the counters, the histories, the running
     // half-cycle and its peak, up to and with sample `through`.
-    auto writeCounters = [&](int32_t through) __attribute__((always_inline)) {
+    auto writeCounters = [&](int32_t through) {
         const int32_t k = through + 1 - synced;
         if (newPeak) {
             peakTimeCount = samplesSinceStroke + (peakIndex + 1 - synced);
@@ -233,41 +233,9 @@ int32_t Detector::runQuiet(const float* channel, float* out0, float* out1, int32
     // samples again where those begin (engine/crossing_scan.h).
     constexpr int32_t kRecorded = static_cast<int32_t>(std::max(std::extent_v<decltype(Detector::halfCycleLengths)>,
                                                                  std::extent_v<decltype(Detector::halfCyclePeaks)> - 1));
+    const bool lookAhead = !calibrating && channel;
     int32_t lookAheadFrom = i;  // no look ahead before this sample
     for (; i < end; ++i) {
-        if (!calibrating && channel && i >= lookAheadFrom && halfCycleOrigin == int64_t{i} - 1 && prev != 0.0f) {
-            crossing_scan::Crossings found;
-            const float lowestGate = aboveEither(openHeld, openFree);
-            const int32_t since = samplesSinceNote + 1 - synced;
-            const int32_t stop = crossing_scan::scan(channel, i, end, prev, inputLimit, signedGain, lowestGate, found,
-                                                     [this, since](int32_t j, float s) {
-                                                         return onsetQualifiesAt(s, since + j);
-                                                     });
-            lookAheadFrom = stop + 1;
-            if (found.count > kRecorded) {
-                // Sample c as the crossing that opens the 20th-last half-cycle
-                // leaves it: the slope from the sample before, no valleys, the
-                // peak of c itself (not zero); every crossing before armed.
-                const int32_t c = found.at(found.count - 1 - kRecorded);
-                const float before = c - 1 >= i ? channel[c - 1] * signedGain : prev;
-                prev = channel[c] * signedGain;
-                prevSl = prev - before;
-                peak = std::fabs(prev);
-                peakIndex = c;
-                newPeak = true;
-                halfCycleOrigin = c;
-                std::memset(valleyPos, 0, sizeof valleyPos);
-                std::memset(valleyLevel, 0, sizeof valleyLevel);
-                pending.count = 0;  // all shifted out by the records to come
-                silentCrossings = 0;
-                growthPending = true;
-                armed = true;
-                onsetArmed = true;
-                setGates();
-                i = c + 1;
-                if (i >= end) break;
-            }
-        }
         const float x = channel ? channel[i] : 0.0f;
         if (!(std::fabs(x) <= inputLimit)) break;
         const float s = x * signedGain;
@@ -409,6 +377,38 @@ int32_t Detector::runQuiet(const float* channel, float* out0, float* out1, int32
         }
         prev = s;
         prevSl = sl;
+        if (crossing && lookAhead && i + 1 >= lookAheadFrom && s != 0.0f) {
+            crossing_scan::Crossings found;
+            const float lowestGate = aboveEither(openHeld, openFree);
+            const int32_t since = samplesSinceNote + 1 - synced;  // for the samples after this one
+            const int32_t stop = crossing_scan::scan(channel, i + 1, end, s, inputLimit, signedGain, lowestGate, found,
+                                                     [this, since](int32_t j, float s) {
+                                                         return onsetQualifiesAt(s, since + j);
+                                                     });
+            lookAheadFrom = stop + 1;
+            if (found.count > kRecorded) {
+                // Sample c as the crossing that opens the 20th-last half-cycle
+                // leaves it: the slope from the sample before, no valleys, the
+                // peak of c itself (not zero); every crossing before armed.
+                const int32_t c = found.at(found.count - 1 - kRecorded);
+                const float before = c - 1 > i ? channel[c - 1] * signedGain : s;
+                prev = channel[c] * signedGain;  // not a zero: the scan ran past it
+                prevSl = prev - before;
+                peak = std::fabs(prev);
+                peakIndex = c;
+                newPeak = true;
+                halfCycleOrigin = c;
+                std::memset(valleyPos, 0, sizeof valleyPos);
+                std::memset(valleyLevel, 0, sizeof valleyLevel);
+                pending.count = 0;  // all shifted out by the records to come
+                silentCrossings = 0;
+                growthPending = true;
+                armed = true;
+                onsetArmed = true;
+                setGates();
+                i = c;  // the loop goes on at c + 1
+            }
+        }
     }
     writeBack(i - 1);
     return i;
