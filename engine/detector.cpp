@@ -141,7 +141,7 @@ void Detector::flushQueue() {
 // something else over, or for the end of the block.
 void Detector::processSample(float x) {
     if (calInput) calibrateInputGain(x);
-    noiseFloor = static_cast<float>(engine_constants::kRawNoiseFloor / static_cast<double>(inputGain.load()));
+    noiseFloor = noiseFloorFor(inputGain);
     if (flipPhase) x = -x;
     const float s = x * inputGain;
     const float level = std::fabs(s);

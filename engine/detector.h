@@ -11,9 +11,13 @@
 #pragma once
 
 #include <atomic>
+#include <bit>
+#include <cmath>
 #include <cstdint>
 
+#include "engine/clip_level.h"
 #include "engine/detector_events.h"
+#include "engine/engine_constants.h"
 #include "engine/time_limits.h"
 #include "params/numeric.h"
 #include "params/parameters.h"
@@ -108,6 +112,8 @@ public:
     // Its parts, inline for the callers at every crossing (engine/lobe_record.h).
     template <bool MaybeInStroke>
     bool recordLobe(int32_t n, float peak);
+    template <bool MaybeInStroke>
+    int32_t takeLobe(int32_t n, float peak);
     int32_t valleyLobeStart(int32_t n, float peak) const;
     int32_t valleyLobeEnd(int32_t n, float peak, int32_t start) const;
     int32_t lobeStart(int32_t n, float peak);
@@ -122,7 +128,6 @@ public:
     // Samples outside strokes that decide nothing run here, with the hot state
     // in locals; returns the first sample it leaves to the full steps.
     int32_t runQuiet(const float* channel, float* out0, float* out1, int32_t i, int32_t n);
-    bool onsetMayPass(float level, float retrigger, float& floor, int32_t latestSinceNote) const;
     // The values the quiet run leaves to be worked out when they are read.
     void settlePeakTime() {
         if (!peakTimePending) return;
@@ -277,10 +282,39 @@ private:
     void setVelocityPartner(int32_t index, int32_t velocity, ParameterEffects& effects);
     void startAutoInput(float value, ParameterEffects& effects);
 
+    // Values of the gain alone, worked out again only when its bits change:
+    // the noise floor, and the clip test's level (for a positive finite gain).
+    float noiseFloorFor(float gain) {
+        if (std::bit_cast<uint32_t>(gain) != noiseFloorGainBits) {
+            noiseFloorGainBits = std::bit_cast<uint32_t>(gain);
+            noiseFloorOfGain = static_cast<float>(engine_constants::kRawNoiseFloor / static_cast<double>(gain));
+        }
+        return noiseFloorOfGain;
+    }
+    float clipLevelFor(float gain) {
+        if (std::bit_cast<uint32_t>(gain) != clipGainBits) {
+            clipGainBits = std::bit_cast<uint32_t>(gain);
+            clipFrom = clip_level::smallestClipping(gain);
+        }
+        return clipFrom;
+    }
+    // The clip test as one comparison where the level per gain holds (a
+    // level that is a number, at or above 0, a positive finite gain); the
+    // division itself elsewhere.
+    bool clipsAt(float level, float gain) {
+        if (!(gain > 0.0f && gain < INFINITY && level >= 0.0f)) return clip_level::passesClipTest(level, gain);
+        return level >= clipLevelFor(gain);
+    }
+
     DetectorEvents out;
-    // The clip test's level for the gain whose bits are kept beside it.
+    uint32_t noiseFloorGainBits = 0;
+    float noiseFloorOfGain = INFINITY;  // of a gain of +0, as the division gives it
     uint32_t clipGainBits = 0;
     float clipFrom = 0.0f;
+    // The quiet run's limit on the raw sample for the gain and trip level
+    // whose bits are kept beside it (a gain of +0 never runs quiet).
+    uint32_t tripGainBits = 0, tripLevelBits = 0;
+    float tripInput = 0.0f;
     int32_t heldEventsDueFrame = INT32_MAX;
     Receiver receiver = nullptr;
     void* receiverContext = nullptr;

@@ -47,7 +47,7 @@ void Detector::updateVuMeter(float level) {
 // long the clipping goes on.
 void Detector::updateClipLamp(float level) {
     if (!clipShown) {
-        if (clip_level::passesClipTest(level, inputGain)) {
+        if (clipsAt(level, inputGain)) {
             setParameterAutomated(kGuiClp, 1.0f);
             clipShown = true;
             clipHoldSamples = 0;

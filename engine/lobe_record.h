@@ -51,12 +51,27 @@ inline int32_t Detector::valleyLobeEnd(int32_t n, float peak, int32_t start) con
     return n;
 }
 
+// The main lobe's length of the half-cycle that ends, n samples long with this
+// peak; its valleys are cleared for the next one. Without MaybeInStroke the
+// caller knows that no stroke is running or just started.
+template <bool MaybeInStroke>
+__attribute__((always_inline)) inline int32_t Detector::takeLobe(int32_t n, float peak) {
+    const int32_t start = MaybeInStroke ? lobeStart(n, peak) : valleyLobeStart(n, peak);
+    const int32_t end = valleyLobeEnd(n, peak, start);
+    if (MaybeInStroke && strokeActive) report(diag::kLobe, start, end);
+    if (valleyPos[0] != 0) {  // the slots fill from the front: empty when the first is
+        std::memset(valleyPos, 0, sizeof valleyPos);
+        std::memset(valleyLevel, 0, sizeof valleyLevel);
+    }
+    return lobe_record::lobeLength(end, start);
+}
+
 // n and peak: the half-cycle's length and peak (halfCycleSamples and
 // halfCyclePeaks[0], which the quiet run keeps in registers). Without
 // MaybeInStroke the caller knows that no stroke is running or just started.
 // Leaves halfCycleSamples to the caller; true when the histories were settled.
 template <bool MaybeInStroke>
-inline bool Detector::recordLobe(int32_t n, float peak) {
+__attribute__((always_inline)) inline bool Detector::recordLobe(int32_t n, float peak) {
     using engine_constants::kSettledSilentCrossings;
     // In digital silence every sample is a crossing of a one-sample half-cycle
     // without a peak or valleys: its lobe starts at 0 and ends at 1. Once the
@@ -71,16 +86,8 @@ inline bool Detector::recordLobe(int32_t n, float peak) {
         silent ? (silentCrossings < kSettledSilentCrossings ? silentCrossings + 1 : kSettledSilentCrossings) : 0;
     if (settled) return true;
 
-    const int32_t start = MaybeInStroke ? lobeStart(n, peak) : valleyLobeStart(n, peak);
-    const int32_t end = valleyLobeEnd(n, peak, start);
-    if (MaybeInStroke && strokeActive) report(diag::kLobe, start, end);
-
     shiftOlder(halfCycleLengths);
-    halfCycleLengths[0] = lobe_record::lobeLength(end, start);
-    if (valleyPos[0] != 0) {  // the slots fill from the front: empty when the first is
-        std::memset(valleyPos, 0, sizeof valleyPos);
-        std::memset(valleyLevel, 0, sizeof valleyLevel);
-    }
+    halfCycleLengths[0] = takeLobe<MaybeInStroke>(n, peak);
     shiftOlder(halfCyclePeaks);
     halfCyclePeaks[1] = peak;
     halfCyclePeaks[0] = 0.0f;

@@ -18,13 +18,17 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 
 #include "decision/decision_constants.h"
 #include "engine/clip_level.h"
+#include "engine/crossing_scan.h"
 #include "engine/detector.h"
 #include "engine/engine_constants.h"
 #include "engine/history.h"
 #include "engine/lobe_record.h"
+#include "engine/pending_lobes.h"
+#include "engine/quiet_input_limit.h"
 #include "params/numeric.h"
 
 using namespace engine_constants;
@@ -47,15 +51,18 @@ int32_t endOfZeros(const float* channel, int32_t from, int32_t end) {
     return j;
 }
 
-}  // namespace
-
-// Past the hold-off, a level at or below the floor of the run's last sample
-// cannot pass the onset test; three times the last note's level always does.
-inline bool Detector::onsetMayPass(float level, float retrigger, float& floor, int32_t latestSinceNote) const {
-    if (level > retrigger) return true;
-    if (floor != floor) floor = onsetFloorUntil(latestSinceNote);
-    return level > floor;
+// The level g with (level > g) == (level > a && level > b) for every level
+// that is a number.
+inline float aboveBoth(float a, float b) { return (a != a || b != b) ? NAN : std::max(a, b); }
+// The level g with (level > g) == (level > a || level > b) for every level
+// that is a number.
+inline float aboveEither(float a, float b) {
+    if (a != a) return b;
+    if (b != b) return a;
+    return std::min(a, b);
 }
+
+}  // namespace
 
 int32_t Detector::runQuiet(const float* channel, float* out0, float* out1, int32_t i, int32_t n) {
     if (strokeActive || strokeJustStarted || resetPending || saveDefaultPending || eventCount != 0) return i;
@@ -90,11 +97,8 @@ int32_t Detector::runQuiet(const float* channel, float* out0, float* out1, int32
     int32_t end = i + static_cast<int32_t>(budget);
 
     // Settings, as the steps read them.
-    noiseFloor = static_cast<float>(kRawNoiseFloor / static_cast<double>(gain));
-    if (std::bit_cast<uint32_t>(gain) != clipGainBits) {
-        clipGainBits = std::bit_cast<uint32_t>(gain);
-        clipFrom = clip_level::smallestClipping(gain);
-    }
+    noiseFloor = noiseFloorFor(gain);
+    const float clipFrom = clipLevelFor(gain);
     const bool calibrating = calInput;
     // Each test that would hand the sample to the full steps, as one comparison.
     const float calibrationLimit = calibrating ? static_cast<float>(calPeak) : INFINITY;
@@ -104,6 +108,16 @@ int32_t Detector::runQuiet(const float* channel, float* out0, float* out1, int32
     // or above a float is one above the float below it (infinity's is the
     // largest finite float).
     const float tripLevel = std::min(meterLimit, std::nextafter(clipping, 0.0f));
+    // The trip level as a limit on the raw sample, found once per gain and
+    // level; with the calibration's limit and the largest input the steps take
+    // as it is (usableInput changes nothing below it), one test of the raw
+    // sample: a sample that is not a number fails it too.
+    if (std::bit_cast<uint32_t>(gain) != tripGainBits || std::bit_cast<uint32_t>(tripLevel) != tripLevelBits) {
+        tripGainBits = std::bit_cast<uint32_t>(gain);
+        tripLevelBits = std::bit_cast<uint32_t>(tripLevel);
+        tripInput = quiet_input_limit::largestBelowTrip(gain, tripLevel);
+    }
+    const float inputLimit = std::min(std::min(calibrationLimit, kLargestInput), tripInput);
     // A flipped sample scaled by the gain is the sample scaled by the negated
     // gain, to the bit.
     const float signedGain = flipPhase ? -gain : gain;
@@ -114,11 +128,29 @@ int32_t Detector::runQuiet(const float* channel, float* out0, float* out1, int32
     // below that nothing passes during the hold-off, nor at or below the
     // lower end of the decay model's bracket at the run's last sample.
     const float retrigger = last > 0.0f ? decision_constants::kRetriggerLoudness * last : INFINITY;
-    // Worked out when first needed (NaN until then).
-    float envelopeFloor = NAN;
     const int32_t latestSinceNote = samplesSinceNote + static_cast<int32_t>(budget);
+    // Worked out when first needed (NaN until then), and at once where the
+    // look-ahead below runs.
+    float envelopeFloor = calibrating ? NAN : onsetFloorUntil(latestSinceNote);
     const bool silenceLane = !calibrating || samplesSinceStroke >= limits.afterStrokeWindowEnd();
     bool onsetArmed = armed;
+    // The onset test's pre-checks as one level each, before and after the
+    // hold-off: a level above it passes them (and then the sample's own
+    // direction decides). Armed, above the trigger, and during the hold-off
+    // far above the last note; after it far above the last note or above the
+    // model's floor, which until it is known is the trigger alone (and the
+    // floor is tested there).
+    const float openHeld = aboveBoth(trigger, retrigger);
+    auto freeLevel = [&] {
+        return envelopeFloor != envelopeFloor ? trigger : aboveBoth(trigger, aboveEither(retrigger, envelopeFloor));
+    };
+    float openFree = freeLevel();
+    float gateHeld = 0.0f, gateFree = 0.0f;
+    auto setGates = [&] {
+        gateHeld = onsetArmed ? openHeld : INFINITY;
+        gateFree = onsetArmed ? openFree : INFINITY;
+    };
+    setGates();
 
     // The hot state. Counters are kept as the sample index they were last
     // written back at; the half-cycle's length as the index it started after.
@@ -129,16 +161,18 @@ int32_t Detector::runQuiet(const float* channel, float* out0, float* out1, int32
     int32_t synced = i;  // counters hold the samples before this index
     const int32_t first = i;
     int32_t zeroedTo = i;  // outputs written before this index
+    // The newest peak's sample, if one came since the counters were written.
     bool newPeak = false;
     int32_t peakIndex = 0;
+    PendingLobes pending;
     // The first sample whose onset test is past the hold-off, for the
     // counters as written back at `synced`.
     const int64_t holdOffEnd = limits.holdOffEnd;
     auto holdOffStart = [&] { return holdOffEnd - samplesSinceNote - 1 + synced; };
     int64_t holdOffFrom = holdOffStart();
 
-    // What the learning steps read: the counters, the running half-cycle and
-    // its peak, up to and with sample `through`.
+    // What the learning steps read: the counters, the histories, the running
+    // half-cycle and its peak, up to and with sample `through`.
     auto writeCounters = [&](int32_t through) {
         const int32_t k = through + 1 - synced;
         if (newPeak) {
@@ -155,6 +189,7 @@ int32_t Detector::runQuiet(const float* channel, float* out0, float* out1, int32
         if (!holding && meter) out.pushMeterFalls(k);
         synced = through + 1;
         halfCycleSamples = static_cast<int32_t>(through - halfCycleOrigin);
+        pending.moveInto(halfCycleLengths, halfCyclePeaks);
         halfCyclePeaks[0] = peak;
         holdOffFrom = holdOffStart();
     };
@@ -192,12 +227,19 @@ int32_t Detector::runQuiet(const float* channel, float* out0, float* out1, int32
         return i + 1;
     };
 
+    // Without the learning steps (Auto Input off) a stretch of noise floor
+    // between two crossings leaves nothing but its last 20 half-cycles: the
+    // run looks ahead from the sample after a crossing and takes up the
+    // samples again where those begin (engine/crossing_scan.h).
+    constexpr int32_t kRecorded = static_cast<int32_t>(std::max(std::extent_v<decltype(Detector::halfCycleLengths)>,
+                                                                 std::extent_v<decltype(Detector::halfCyclePeaks)> - 1));
+    const bool lookAhead = !calibrating && channel;
+    int32_t lookAheadFrom = i;  // no look ahead before this sample
     for (; i < end; ++i) {
-        const float x = channel ? usableInput(channel[i]) : 0.0f;
-        if (std::fabs(x) > calibrationLimit) break;
+        const float x = channel ? channel[i] : 0.0f;
+        if (!(std::fabs(x) <= inputLimit)) break;
         const float s = x * signedGain;
         const float level = std::fabs(s);
-        if (level > tripLevel) break;
 
         // From here on the sample is this run's.
         const float sl = s - prev;
@@ -210,7 +252,24 @@ int32_t Detector::runQuiet(const float* channel, float* out0, float* out1, int32
         // prev <= 0 <= s or prev >= 0 >= s, without a branch on either.
         const bool crossing = (std::min(prev, s) <= 0.0f) & (std::max(prev, s) >= 0.0f);
         if (crossing) {
-            const bool settled = recordLobe<false>(static_cast<int32_t>(i - halfCycleOrigin), peak);
+            const int32_t length = static_cast<int32_t>(i - halfCycleOrigin);
+            bool settled = false;
+            if (length == 1 && peak == 0.0f && valleyPos[0] == 0) {
+                // A silent half-cycle: whether the histories are settled is
+                // read from them, so they take what is pending first.
+                pending.moveInto(halfCycleLengths, halfCyclePeaks);
+                settled = recordLobe<false>(length, peak);
+            } else if (calibrating) {
+                // The learning steps read the histories at almost every
+                // crossing: recorded at once.
+                recordLobe<false>(length, peak);
+            } else {
+                // What recordLobe does for a half-cycle that is not silent,
+                // with the histories' shift left to the batch.
+                silentCrossings = 0;
+                pending.append(takeLobe<false>(length, peak), peak);
+                if (pending.full()) pending.moveInto(halfCycleLengths, halfCyclePeaks);
+            }
             halfCycleOrigin = i;
             peak = 0.0f;  // a settled half-cycle had none
             if (settled) {
@@ -264,11 +323,12 @@ int32_t Detector::runQuiet(const float* channel, float* out0, float* out1, int32
                     halfCycleOrigin = int64_t{i} - halfCycleSamples;
                     holdOffFrom = holdOffStart();
                     onsetArmed = armed;
+                    setGates();
                     continue;
                 }
             }
-            if (settled && level == 0.0f && silenceLane && !(0.0f > trigger) && !(0.0f > meterLimit) &&
-                !(0.0f > calibrationLimit)) {
+            setGates();
+            if (settled && level == 0.0f && silenceLane && !(0.0f > trigger) && inputLimit >= 0.0f) {
                 // Digital silence on settled histories: every zero that follows
                 // is a one-sample half-cycle recorded as settled, and changes
                 // nothing but the counters (and, past 500 ms of quiet while
@@ -282,6 +342,7 @@ int32_t Detector::runQuiet(const float* channel, float* out0, float* out1, int32
                     if (calibrating && limits.quietLongerThan500Ms(samplesSinceNote + (lastZero + 1 - synced))) {
                         armed = false;
                         onsetArmed = false;
+                        setGates();
                     }
                     prev = sLast;
                     prevSl = sLast - sBefore;
@@ -296,21 +357,58 @@ int32_t Detector::runQuiet(const float* channel, float* out0, float* out1, int32
             peakIndex = i;
             newPeak = true;
         }
-        // The onset test only where it can pass: above the trigger, moving
-        // away from zero (its last condition, tested first), and far above the
-        // last note or past the hold-off and above the model's floor. The test
-        // itself changes nothing.
-        if (onsetArmed && level > trigger && s * sl > 0.0f && (level > retrigger || i >= holdOffFrom) &&
-            onsetMayPass(level, retrigger, envelopeFloor, latestSinceNote) &&
-            onsetQualifiesAt(s, samplesSinceNote + (i + 1 - synced))) {
-            writeBack(i);
-            slope = sl;
-            detectOnset(s, level);
-            if (strokeActive) scanStroke(s, level, crossing);
-            return finishSample(s, sl);
+        // The onset test only where it can pass: past the pre-checks' level,
+        // moving away from zero. The test itself changes nothing.
+        if (level > (i < holdOffFrom ? gateHeld : gateFree) && s * sl > 0.0f) {
+            bool mayPass = true;
+            if (envelopeFloor != envelopeFloor && i >= holdOffFrom) {
+                envelopeFloor = onsetFloorUntil(latestSinceNote);
+                openFree = freeLevel();
+                setGates();
+                mayPass = level > gateFree;
+            }
+            if (mayPass && onsetQualifiesAt(s, samplesSinceNote + (i + 1 - synced))) {
+                writeBack(i);
+                slope = sl;
+                detectOnset(s, level);
+                if (strokeActive) scanStroke(s, level, crossing);
+                return finishSample(s, sl);
+            }
         }
         prev = s;
         prevSl = sl;
+        if (crossing && lookAhead && i + 1 >= lookAheadFrom && s != 0.0f) {
+            crossing_scan::Crossings found;
+            const float lowestGate = aboveEither(openHeld, openFree);
+            const int32_t since = samplesSinceNote + 1 - synced;  // for the samples after this one
+            const int32_t stop = crossing_scan::scan(channel, i + 1, end, s, inputLimit, signedGain, lowestGate, found,
+                                                     [this, since](int32_t j, float s) {
+                                                         return onsetQualifiesAt(s, since + j);
+                                                     });
+            lookAheadFrom = stop + 1;
+            if (found.count > kRecorded) {
+                // Sample c as the crossing that opens the 20th-last half-cycle
+                // leaves it: the slope from the sample before, no valleys, the
+                // peak of c itself (not zero); every crossing before armed.
+                const int32_t c = found.at(found.count - 1 - kRecorded);
+                const float before = c - 1 > i ? channel[c - 1] * signedGain : s;
+                prev = channel[c] * signedGain;  // not a zero: the scan ran past it
+                prevSl = prev - before;
+                peak = std::fabs(prev);
+                peakIndex = c;
+                newPeak = true;
+                halfCycleOrigin = c;
+                std::memset(valleyPos, 0, sizeof valleyPos);
+                std::memset(valleyLevel, 0, sizeof valleyLevel);
+                pending.count = 0;  // all shifted out by the records to come
+                silentCrossings = 0;
+                growthPending = true;
+                armed = true;
+                onsetArmed = true;
+                setGates();
+                i = c;  // the loop goes on at c + 1
+            }
+        }
     }
     writeBack(i - 1);
     return i;

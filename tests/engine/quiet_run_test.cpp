@@ -142,6 +142,41 @@ std::vector<float> strokesOverNoise(float noiseRms, bool zeroGaps, uint32_t seed
     return out;
 }
 
+// A noise floor with bleed: low thumps and ticks around the trigger level
+// between strokes, which the onset test turns down, and long stretches of
+// nothing but noise.
+std::vector<float> strokesWithBleed(uint32_t seed) {
+    std::vector<float> out = strokesOverNoise(4e-4f, false, seed);
+    std::mt19937 rng(seed + 2);
+    for (size_t at = 20000; at + 3000 < out.size(); at += 1500 + rng() % 6000) {
+        const double freq = rng() % 2 == 0 ? 60.0 : 3000.0;
+        const float l = 0.004f + 0.01f * static_cast<float>(rng() % 100) / 100.0f;
+        for (size_t k = 0; k < 2500; ++k)
+            out[at + k] += static_cast<float>(l * std::exp(-static_cast<double>(k) / 600.0) *
+                                              std::sin(2.0 * M_PI * freq * static_cast<double>(k) / 44100.0));
+    }
+    return out;
+}
+
+// Strokes each followed by a steady tone under their level that the decaying
+// envelope uncovers sample by sample: the first sample the onset test passes
+// depends on the time since the note to the sample.
+std::vector<float> strokesIntoTones(uint32_t seed) {
+    std::vector<float> out = noise(44100 * 3, 3e-4f, seed);
+    std::mt19937 rng(seed + 3);
+    for (size_t at = 10000; at + 12000 < out.size(); at += 12000 + rng() % 3000) {
+        const float l = 0.3f + 0.5f * static_cast<float>(rng() % 100) / 100.0f;
+        for (size_t k = 0; k < 1500; ++k)
+            out[at + k] += static_cast<float>(l * std::exp(-static_cast<double>(k) / 200.0) *
+                                              std::sin(2.0 * M_PI * 200.0 * static_cast<double>(k) / 44100.0));
+        const float tone = l * (0.02f + 1.2f * static_cast<float>(rng() % 100) / 100.0f);
+        const double freq = 500.0 + rng() % 2000;
+        for (size_t k = 1500; k < 10000; ++k)
+            out[at + k] += static_cast<float>(tone * std::sin(2.0 * M_PI * freq * static_cast<double>(k) / 44100.0));
+    }
+    return out;
+}
+
 std::vector<float> zerosAndClicks() {
     std::vector<float> out(44100 * 2, 0.0f);
     for (size_t k = 0; k < out.size(); ++k) {
@@ -253,6 +288,8 @@ TEST(QuietRun, GivesTheStreamsAndStateOfTheFullSteps) {
     slow.debug = true;
     Settings slowDebug44 = autoInput;
     slowDebug44.debug = true;
+    Settings noEditorManualDebug = manualDebug;
+    noEditorManualDebug.editor = false;
     Settings lowThreshold = manual;
     lowThreshold.threshold = 0.0f;
 
@@ -284,6 +321,12 @@ TEST(QuietRun, GivesTheStreamsAndStateOfTheFullSteps) {
         {"strokes at 96 kHz", fast, {1024}, [] { return strokesOverNoise(1e-4f, false, 9); }, -1, {}, -1, {}},
         {"strokes at 8 kHz, Auto Input, debug", slow, {160}, [] { return strokesOverNoise(1e-4f, true, 10); }, -1, {}, -1, {}},
         {"threshold 0", lowThreshold, {512}, [] { return strokesOverNoise(1e-5f, true, 11); }, -1, {}, -1, {}},
+        {"bleed between strokes, long blocks", manual, {4096, 8192}, [] { return strokesWithBleed(19); }, -1, {}, -1, {}},
+        {"bleed between strokes, no editor, debug", noEditorManualDebug, {512, 2048, 5}, [] { return strokesWithBleed(20); },
+         -1, {}, -1, {}},
+        {"tones uncovered by the envelope", manual, {4096}, [] { return strokesIntoTones(21); }, -1, {}, -1, {}},
+        {"tones uncovered by the envelope, no editor", noEditorManualDebug, {1024}, [] { return strokesIntoTones(22); },
+         -1, {}, -1, {}},
         {"zeros, clicks, clipping, not numbers", autoInput, {512, 100}, zerosAndClicks, -1, {}, -1, {}},
         {"zeros, clicks, clipping, manual", manualDebug, {77}, zerosAndClicks, -1, {}, -1, {}},
         {"denormals, DC, a sweep", autoInput, {512}, denormalsAndDc, -1, {}, -1, {}},

@@ -1,0 +1,182 @@
+// The exact shortcuts of the quiet run, each held against the form it replaces:
+// the raw-sample limit against the scaled trip test (at the float edges), the
+// batched lobe records against one shift per crossing, and the four-at-a-time
+// look-ahead against the single steps (where it stops, which crossings it
+// found, and which samples it asked the onset test about).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "engine/crossing_scan.h"
+#include "engine/history.h"
+#include "engine/pending_lobes.h"
+#include "engine/quiet_input_limit.h"
+
+namespace {
+
+TEST(QuietInputLimit, TheLimitOnTheRawSampleGivesTheScaledTripTest) {
+    const float gains[] = {1.0f, 5.0f, 1.25f, 3.3333333f, 4.9999995f, 1.0000001f, 0.5f, 1e-30f, 1e30f};
+    const float trips[] = {0.0f, 1e-45f, 1e-38f, 0.003f, 0.5f, 0.9989999f, 4.995f, 3.4028235e38f, INFINITY};
+    std::mt19937 rng(23);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    for (float gain : gains) {
+        for (float trip : trips) {
+            const float limit = quiet_input_limit::largestBelowTrip(gain, trip);
+            ASSERT_GE(limit, 0.0f) << gain << " " << trip;
+            ASSERT_TRUE(quiet_input_limit::staysBelowTrip(limit, gain, trip)) << gain << " " << trip;
+            const float above = std::nextafter(limit, INFINITY);
+            if (std::isfinite(above)) {
+                ASSERT_FALSE(quiet_input_limit::staysBelowTrip(above, gain, trip)) << gain << " " << trip;
+            }
+            std::vector<float> magnitudes = {0.0f, limit, above, 1e-45f, 3.4028235e38f};
+            float below = limit;
+            for (int k = 0; k < 8; ++k) magnitudes.push_back(below = std::nextafter(below, 0.0f));
+            const float scale = std::isfinite(trip / gain) && trip > 0.0f ? 2.0f * trip / gain : 1.0f;
+            for (int k = 0; k < 2000; ++k) magnitudes.push_back(scale * unit(rng));
+            for (float a : magnitudes) {
+                if (!std::isfinite(a)) continue;
+                ASSERT_EQ(a <= limit, quiet_input_limit::staysBelowTrip(a, gain, trip)) << gain << " " << trip << " " << a;
+                ASSERT_EQ(a <= limit, quiet_input_limit::staysBelowTrip(-a, gain, trip)) << gain << " " << trip << " " << a;
+            }
+        }
+    }
+}
+
+TEST(QuietInputLimit, BelowZeroNothingStaysAndAgainstNotANumberEverythingDoes) {
+    for (float trip : {-1e-45f, -1.0f, -INFINITY}) {
+        const float limit = quiet_input_limit::largestBelowTrip(2.0f, trip);
+        EXPECT_FALSE(0.0f <= limit) << trip;  // a zero sample leaves the run too
+    }
+    // No level is above NaN: as the comparison itself, nothing finite trips.
+    EXPECT_EQ(quiet_input_limit::largestBelowTrip(2.0f, NAN), 3.4028235e38f);
+}
+
+// The batch against one shift per record, for every count a batch can hold,
+// into histories already full of older records.
+TEST(PendingLobes, ABatchLeavesTheHistoriesAsOneShiftPerRecord) {
+    std::mt19937 rng(5);
+    for (int count = 0; count <= PendingLobes::kCapacity; ++count) {
+        int32_t lengths[20], expectedLengths[20];
+        float peaks[14], expectedPeaks[14];
+        for (int k = 0; k < 20; ++k) lengths[k] = expectedLengths[k] = 1000 + k;
+        for (int k = 0; k < 14; ++k) peaks[k] = expectedPeaks[k] = 0.5f + static_cast<float>(k);
+        PendingLobes pending;
+        for (int r = 0; r < count; ++r) {
+            const int32_t length = static_cast<int32_t>(rng() % 500) - 3;
+            const float peak = static_cast<float>(rng() % 1000) * 1e-3f;
+            pending.append(length, peak);
+            shiftOlder(expectedLengths);
+            expectedLengths[0] = length;
+            const float running = expectedPeaks[0];
+            shiftOlder(expectedPeaks);
+            expectedPeaks[1] = peak;
+            expectedPeaks[0] = running;  // the running half-cycle's own, left to the caller
+        }
+        EXPECT_EQ(pending.full(), count == PendingLobes::kCapacity);
+        pending.moveInto(lengths, peaks);
+        EXPECT_EQ(pending.count, 0);
+        for (int k = 0; k < 20; ++k) ASSERT_EQ(lengths[k], expectedLengths[k]) << count << " records, length " << k;
+        for (int k = 0; k < 14; ++k) ASSERT_EQ(peaks[k], expectedPeaks[k]) << count << " records, peak " << k;
+    }
+}
+
+struct ScanResult {
+    int32_t stop;
+    int32_t count;
+    std::vector<int32_t> kept;   // the crossings still held, oldest first
+    std::vector<int32_t> asked;  // the samples the onset test was asked about
+};
+
+template <bool FourAtATime>
+ScanResult runScan(const std::vector<float>& x, int32_t from, float prev, float limit, float gain, float gate,
+                   int32_t qualifyEvery) {
+    crossing_scan::Crossings found;
+    ScanResult r;
+    auto starts = [&r, qualifyEvery](int32_t j, float) {
+        r.asked.push_back(j);
+        return qualifyEvery > 0 && static_cast<int32_t>(r.asked.size()) % qualifyEvery == 0;
+    };
+    const int32_t to = static_cast<int32_t>(x.size());
+    r.stop = FourAtATime ? crossing_scan::scan(x.data(), from, to, prev, limit, gain, gate, found, starts)
+                         : crossing_scan::scanEach(x.data(), from, to, prev, limit, gain, gate, found, starts);
+    r.count = found.count;
+    for (int32_t k = std::max(0, found.count - crossing_scan::Crossings::kKept + 1); k < found.count; ++k)
+        r.kept.push_back(found.at(k));
+    return r;
+}
+
+// The single steps by hand on a short stretch: where it stops, and why.
+TEST(CrossingScan, StopsAtATripAZeroOrAStrokeAndFindsEveryChangeOfSign) {
+    struct Case {
+        const char* name;
+        std::vector<float> x;
+        float limit, gate;
+        int32_t qualifyEvery;
+        int32_t stop;
+        std::vector<int32_t> crossings;
+    };
+    const Case cases[] = {
+        {"signs only", {0.1f, -0.1f, -0.2f, 0.3f, 0.1f}, 1.0f, 10.0f, 0, 5, {1, 3}},
+        {"a trip", {0.1f, -0.1f, 2.0f, 0.3f}, 1.0f, 10.0f, 0, 2, {1}},
+        {"not a number trips", {0.1f, NAN, 0.3f}, 1.0f, 10.0f, 0, 1, {}},
+        {"a zero of either sign", {0.1f, -0.1f, -0.0f, 0.3f}, 1.0f, 10.0f, 0, 2, {1}},
+        {"the smallest denormal is no zero", {0.1f, 1e-45f, -0.1f}, 1.0f, 10.0f, 0, 3, {2}},
+        {"a stroke the onset test passes", {0.1f, 0.5f, 0.6f}, 1.0f, 0.4f, 1, 1, {}},
+        {"above the gate, only rising samples are asked", {0.5f, 0.45f, 0.6f, -0.1f}, 1.0f, 0.4f, 2, 2, {}},
+        {"the onset test fails", {0.1f, 0.5f, 0.6f, -0.1f}, 1.0f, 0.4f, 0, 4, {3}},
+    };
+    for (const Case& c : cases) {
+        const ScanResult r = runScan<false>(c.x, 0, 0.05f, c.limit, 1.0f, c.gate, c.qualifyEvery);
+        EXPECT_EQ(r.stop, c.stop) << c.name;
+        EXPECT_EQ(r.kept, c.crossings) << c.name;
+        const ScanResult v = runScan<true>(c.x, 0, 0.05f, c.limit, 1.0f, c.gate, c.qualifyEvery);
+        EXPECT_EQ(v.stop, r.stop) << c.name;
+        EXPECT_EQ(v.kept, r.kept) << c.name;
+        EXPECT_EQ(v.asked, r.asked) << c.name;
+    }
+}
+
+// Long random stretches: noise with rare trips, zeros, denormals and bursts
+// above the gate, at every start offset of the groups of four.
+TEST(CrossingScan, FourAtATimeGivesTheSingleSteps) {
+    std::mt19937 rng(41);
+    std::normal_distribution<float> gauss(0.0f, 1e-3f);
+    for (int trial = 0; trial < 400; ++trial) {
+        std::vector<float> x(700 + rng() % 300);
+        for (float& v : x) {
+            v = gauss(rng);
+            const uint32_t r = rng() % 4000;
+            if (r == 0) v = 0.0f;
+            if (r == 1) v = -0.0f;
+            if (r == 2) v = 1e-44f;
+            if (r == 3) v = 0.5f;   // beyond the limit below
+            if (r == 4) v = NAN;
+            if (r < 40 && r >= 10) v *= 8.0f;  // above the gate
+        }
+        const float gain = trial % 3 == 0 ? -3.0f : 2.5f;
+        const float gate = trial % 5 == 0 ? INFINITY : 6e-3f;
+        const int32_t from = static_cast<int32_t>(rng() % 8);
+        const int32_t qualifyEvery = static_cast<int32_t>(rng() % 6);
+        const float limit = 0.1f;
+        const ScanResult r = runScan<false>(x, from, 1e-3f, limit, gain, gate, qualifyEvery);
+        const ScanResult v = runScan<true>(x, from, 1e-3f, limit, gain, gate, qualifyEvery);
+        ASSERT_EQ(v.stop, r.stop) << trial;
+        ASSERT_EQ(v.count, r.count) << trial;
+        ASSERT_EQ(v.kept, r.kept) << trial;
+        ASSERT_EQ(v.asked, r.asked) << trial;
+        // The crossings are the changes of sign up to the stop.
+        int32_t changes = 0;
+        float p = 1e-3f;
+        for (int32_t j = from; j < r.stop; ++j) {
+            const float s = x[j] * gain;
+            changes += std::signbit(s) != std::signbit(p);
+            p = s;
+        }
+        ASSERT_EQ(r.count, changes) << trial;
+    }
+}
+
+}  // namespace
