@@ -31,4 +31,20 @@ if [ ! -f "$ready" ]; then
 fi
 
 [ "${1:-}" = --prefix-only ] && exit 0
+
+# Listing a test program's tests runs it once before any test: a Wine process
+# that fails to start on a loaded machine (no output at all) would lose every
+# test of that program, so the listing gets up to two more tries. A listing
+# always prints the program's test names, so an empty one never succeeded.
+for arg in "$@"; do
+  if [ "$arg" = --gtest_list_tests ]; then
+    for try in 1 2 3; do
+      status=0
+      listing=$(timeout "${TAMBORIX_WINE_TIMEOUT:-300}" wine "$@") || status=$?
+      if [ "$status" = 0 ] && [ -n "$listing" ]; then break; fi
+    done
+    [ -n "$listing" ] && printf '%s\n' "$listing"
+    exit "$status"
+  fi
+done
 exec timeout "${TAMBORIX_WINE_TIMEOUT:-300}" wine "$@"
