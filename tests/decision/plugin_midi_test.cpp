@@ -12,6 +12,7 @@
 
 #include "platform/vst2/aeffect.h"
 #include "support/drum_signals.h"
+#include "support/midi_event.h"
 #include "tools/host/plugin_module.h"
 
 namespace {
@@ -48,17 +49,6 @@ VstIntPtr VSTCALLBACK hostCallback(AEffect*, VstInt32 opcode, VstInt32, VstIntPt
         }
         default: return 0;
     }
-}
-
-VstMidiEvent midi(unsigned char status, int data1, int data2, int delta) {
-    VstMidiEvent e{};
-    e.type = kVstMidiType;
-    e.byteSize = sizeof(VstMidiEvent);
-    e.deltaFrames = delta;
-    e.midiData[0] = static_cast<char>(status);
-    e.midiData[1] = static_cast<char>(data1);
-    e.midiData[2] = static_cast<char>(data2);
-    return e;
 }
 
 class PluginMidi : public ::testing::Test {
@@ -111,7 +101,7 @@ protected:
 TEST_F(PluginMidi, ThruComesBackInTheNextBlockEachInTheCallOfItsTime) {
     AEffect* fx = open();
     ASSERT_NE(fx, nullptr);
-    send(fx, {midi(0x90, 60, 100, 3), midi(0xB0, 7, 90, 10), midi(0xF0, 0, 0, 0), midi(0x80, 60, 0, 20)},
+    send(fx, {midiEvent(0x90, 60, 100, 3), midiEvent(0xB0, 7, 90, 10), midiEvent(0xF0, 0, 0, 0), midiEvent(0x80, 60, 0, 20)},
          {kVstMidiType, kVstMidiType, kVstSysExType, kVstMidiType});
     EXPECT_EQ(rawHost.calls, 0);
     process(fx, nullptr, 64);
@@ -132,8 +122,8 @@ TEST_F(PluginMidi, WeakNoteIsDroppedWhileAnotherNotesLevelIsRecorded) {
     AEffect* a = open();
     AEffect* b = open();  // created before any note: a new instance clears the level
     ASSERT_TRUE(a && b);
-    send(a, {midi(0x90, 38, 100, 0)});  // records 100 for every instance
-    send(b, {midi(0x90, 40, 5, 0), midi(0xB0, 1, 1, 1), midi(0x90, 41, 10, 2)});
+    send(a, {midiEvent(0x90, 38, 100, 0)});  // records 100 for every instance
+    send(b, {midiEvent(0x90, 40, 5, 0), midiEvent(0xB0, 1, 1, 1), midiEvent(0x90, 41, 10, 2)});
     process(b, nullptr, 16);
     std::vector<int> passed;
     for (const auto& r : rawHost.events) passed.push_back(r.event.midiData[1]);

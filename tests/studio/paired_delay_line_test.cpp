@@ -2,23 +2,14 @@
 // note-off, which is then always kept; a dropped note-on's note-off is dropped.
 #include <gtest/gtest.h>
 
+#include "support/midi_event.h"
 #include "studio/paired_delay_line.h"
 
 namespace {
 
-VstMidiEvent midi(unsigned char status, int data1, int data2) {
-    VstMidiEvent e{};
-    e.type = kVstMidiType;
-    e.byteSize = sizeof(VstMidiEvent);
-    e.midiData[0] = static_cast<char>(status);
-    e.midiData[1] = static_cast<char>(data1);
-    e.midiData[2] = static_cast<char>(data2);
-    return e;
-}
-
 // A line with `free` places left, filled with controller changes.
 void fillLeaving(PairedDelayLine& line, int free) {
-    for (int i = 0; line.size() < PairedDelayLine::kCapacity - free; ++i) ASSERT_TRUE(line.hold(midi(0xB0, 1, i & 0x7F), 1000));
+    for (int i = 0; line.size() < PairedDelayLine::kCapacity - free; ++i) ASSERT_TRUE(line.hold(midiEvent(0xB0, 1, i & 0x7F), 1000));
 }
 
 }  // namespace
@@ -26,9 +17,9 @@ void fillLeaving(PairedDelayLine& line, int free) {
 TEST(PairedDelayLine, APairIsKeptWholeOrNotAtAll) {
     PairedDelayLine line;
     fillLeaving(line, 1);
-    EXPECT_FALSE(line.holdPair(midi(0x90, 38, 90), 2000, midi(0x80, 38, 90), 4000));
+    EXPECT_FALSE(line.holdPair(midiEvent(0x90, 38, 90), 2000, midiEvent(0x80, 38, 90), 4000));
     EXPECT_EQ(line.size(), PairedDelayLine::kCapacity - 1);
-    EXPECT_TRUE(line.hold(midi(0xB0, 7, 1), 2000));  // the last place still takes a single event
+    EXPECT_TRUE(line.hold(midiEvent(0xB0, 7, 1), 2000));  // the last place still takes a single event
     EXPECT_EQ(line.size(), PairedDelayLine::kCapacity);
 }
 
@@ -42,35 +33,35 @@ TEST(PairedDelayLine, ANoteOnKeepsRoomForItsNoteOff) {
         SCOPED_TRACE(c.what);
         PairedDelayLine line;
         fillLeaving(line, 2);
-        EXPECT_TRUE(line.hold(midi(c.on, 60, 100), 2000));
+        EXPECT_TRUE(line.hold(midiEvent(c.on, 60, 100), 2000));
         EXPECT_EQ(line.owed(), 1);
-        EXPECT_FALSE(line.hold(midi(0xB0, 7, 1), 2000));     // the last place is the note-off's
-        EXPECT_FALSE(line.hold(midi(c.on, 61, 100), 2000));  // no room for a second note and its end
-        EXPECT_TRUE(line.hold(midi(c.off, 60, c.offVelocity), 3000));
+        EXPECT_FALSE(line.hold(midiEvent(0xB0, 7, 1), 2000));     // the last place is the note-off's
+        EXPECT_FALSE(line.hold(midiEvent(c.on, 61, 100), 2000));  // no room for a second note and its end
+        EXPECT_TRUE(line.hold(midiEvent(c.off, 60, c.offVelocity), 3000));
         EXPECT_EQ(line.owed(), 0);
         EXPECT_EQ(line.size(), PairedDelayLine::kCapacity);
         // Note 61 was dropped: so is its end, even once there is room again.
         VstMidiEvent out[PairedDelayLine::kCapacity];
         line.startBlock(0, 4096);
         EXPECT_EQ(line.takeDue(4095, 0, out), PairedDelayLine::kCapacity);
-        EXPECT_FALSE(line.hold(midi(c.off, 61, c.offVelocity), 5000));
+        EXPECT_FALSE(line.hold(midiEvent(c.off, 61, c.offVelocity), 5000));
         EXPECT_EQ(line.size(), 0);
         // A note-off that ends nothing known still goes out where there is room.
-        EXPECT_TRUE(line.hold(midi(c.off, 61, c.offVelocity), 5000));
+        EXPECT_TRUE(line.hold(midiEvent(c.off, 61, c.offVelocity), 5000));
     }
 }
 
 // Two notes of one number: each note-off ends one of those kept.
 TEST(PairedDelayLine, RepeatedNotesAreCountedPerChannelAndNote) {
     PairedDelayLine line;
-    EXPECT_TRUE(line.hold(midi(0x90, 40, 100), 10));
-    EXPECT_TRUE(line.hold(midi(0x91, 40, 100), 11));  // another channel
-    EXPECT_TRUE(line.hold(midi(0x90, 40, 100), 12));
+    EXPECT_TRUE(line.hold(midiEvent(0x90, 40, 100), 10));
+    EXPECT_TRUE(line.hold(midiEvent(0x91, 40, 100), 11));  // another channel
+    EXPECT_TRUE(line.hold(midiEvent(0x90, 40, 100), 12));
     EXPECT_EQ(line.owed(), 3);
-    EXPECT_TRUE(line.hold(midi(0x80, 40, 0), 20));
-    EXPECT_TRUE(line.hold(midi(0x80, 40, 0), 21));
+    EXPECT_TRUE(line.hold(midiEvent(0x80, 40, 0), 20));
+    EXPECT_TRUE(line.hold(midiEvent(0x80, 40, 0), 21));
     EXPECT_EQ(line.owed(), 1);
-    EXPECT_TRUE(line.hold(midi(0x81, 40, 0), 22));
+    EXPECT_TRUE(line.hold(midiEvent(0x81, 40, 0), 22));
     EXPECT_EQ(line.owed(), 0);
     EXPECT_EQ(line.size(), 6);
 }
@@ -79,15 +70,15 @@ TEST(PairedDelayLine, RepeatedNotesAreCountedPerChannelAndNote) {
 TEST(PairedDelayLine, UnendedNotesKeepAtMostHalfTheLine) {
     PairedDelayLine line;
     int kept = 0;
-    for (int i = 0; i < PairedDelayLine::kCapacity; ++i) kept += line.hold(midi(0x90, i % 128, 100), 10 + i);
+    for (int i = 0; i < PairedDelayLine::kCapacity; ++i) kept += line.hold(midiEvent(0x90, i % 128, 100), 10 + i);
     EXPECT_EQ(kept, PairedDelayLine::kMostOwed);
     EXPECT_EQ(line.owed(), PairedDelayLine::kMostOwed);
     VstMidiEvent out[PairedDelayLine::kCapacity];
     line.startBlock(0, 4096);
     EXPECT_EQ(line.takeDue(4095, 0, out), kept);
     // With the note-ons gone out, their room is still kept for their ends.
-    EXPECT_TRUE(line.holdPair(midi(0x90, 38, 90), 5000, midi(0x80, 38, 90), 7000));
-    EXPECT_FALSE(line.hold(midi(0x90, 39, 90), 5001));
-    EXPECT_TRUE(line.hold(midi(0x80, 0, 0), 5002));
+    EXPECT_TRUE(line.holdPair(midiEvent(0x90, 38, 90), 5000, midiEvent(0x80, 38, 90), 7000));
+    EXPECT_FALSE(line.hold(midiEvent(0x90, 39, 90), 5001));
+    EXPECT_TRUE(line.hold(midiEvent(0x80, 0, 0), 5002));
     EXPECT_EQ(line.owed(), PairedDelayLine::kMostOwed - 1);
 }

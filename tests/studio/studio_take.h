@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "support/midi_event.h"
 #include "persist/defaults_location.h"
 #include "studio/studio_effect.h"
 #include "support/fake_host.h"
@@ -43,6 +44,16 @@ struct StudioRun {
         host.bind(fx->getAeffect());
         fx->dispatcher(effSetSampleRate, 0, 0, nullptr, static_cast<float>(rate));
         fx->dispatcher(effMainsChanged, 0, 1, nullptr, 0.0f);
+    }
+
+    // Hands `events` to the plug-in for its next block, as a host's list.
+    void handMidi(std::vector<VstMidiEvent>& events) {
+        if (events.empty()) return;
+        std::vector<char> storage(sizeof(VstEvents) + events.size() * sizeof(VstEvent*));
+        auto* list = reinterpret_cast<VstEvents*>(storage.data());
+        list->numEvents = static_cast<VstInt32>(events.size());
+        for (size_t k = 0; k < events.size(); ++k) list->events[k] = reinterpret_cast<VstEvent*>(&events[k]);
+        fx->dispatcher(effProcessEvents, 0, 0, list, 0.0f);
     }
 
     // The signal in blocks of the sizes given in turn, cut so that a block

@@ -347,22 +347,9 @@ TEST(StudioThru, PassesThroughTheLatencyLater) {
             events.clear();
             for (const Thru& t : thru) {
                 if (t.time < start || t.time >= start + block) continue;
-                VstMidiEvent e{};
-                e.type = kVstMidiType;
-                e.byteSize = sizeof(VstMidiEvent);
-                e.deltaFrames = static_cast<VstInt32>(t.time - start);
-                e.midiData[0] = static_cast<char>(t.status);
-                e.midiData[1] = static_cast<char>(t.data1);
-                e.midiData[2] = static_cast<char>(t.data2);
-                events.push_back(e);
+                events.push_back(midiEvent(t.status, t.data1, t.data2, static_cast<VstInt32>(t.time - start)));
             }
-            if (!events.empty()) {
-                std::vector<char> storage(sizeof(VstEvents) + events.size() * sizeof(VstEvent*));
-                auto* list = reinterpret_cast<VstEvents*>(storage.data());
-                list->numEvents = static_cast<VstInt32>(events.size());
-                for (size_t k = 0; k < events.size(); ++k) list->events[k] = reinterpret_cast<VstEvent*>(&events[k]);
-                r.fx->dispatcher(effProcessEvents, 0, 0, list, 0.0f);
-            }
+            r.handMidi(events);
             r.host.process(*r.fx, silent.data(), nullptr, block);
         }
         const std::vector<TimedBytes> got = timedBytes(r.host);
@@ -400,34 +387,19 @@ TEST(StudioDelayLine, AFullLineSendsNoNoteWithoutItsEnd) {
     StudioRun r;
     const float silent[1] = {0.0f};
     std::vector<VstMidiEvent> events;
-    auto midi = [](unsigned char status, int data1, int data2) {
-        VstMidiEvent e{};
-        e.type = kVstMidiType;
-        e.byteSize = sizeof(VstMidiEvent);
-        e.midiData[0] = static_cast<char>(status);
-        e.midiData[1] = static_cast<char>(data1);
-        e.midiData[2] = static_cast<char>(data2);
-        return e;
-    };
     int fullBlocks = 0;
     for (int block = 0; block < 4000; ++block) {
         events.clear();
         // For a while each block plays a new note and ends the one before,
         // and fills the rest of the queue with controller changes.
         if (block < 200) {
-            events.push_back(midi(0x90, block % 128, 100));
-            if (block > 0) events.push_back(midi(0x80, (block - 1) % 128, 0));
-            while (events.size() < kMaxQueuedEvents) events.push_back(midi(0xB0, 1, static_cast<int>(events.size())));
+            events.push_back(midiEvent(0x90, block % 128, 100));
+            if (block > 0) events.push_back(midiEvent(0x80, (block - 1) % 128, 0));
+            while (events.size() < kMaxQueuedEvents) events.push_back(midiEvent(0xB0, 1, static_cast<int>(events.size())));
         } else if (block == 200) {
-            events.push_back(midi(0x80, (block - 1) % 128, 0));
+            events.push_back(midiEvent(0x80, (block - 1) % 128, 0));
         }
-        if (!events.empty()) {
-            std::vector<char> storage(sizeof(VstEvents) + events.size() * sizeof(VstEvent*));
-            auto* list = reinterpret_cast<VstEvents*>(storage.data());
-            list->numEvents = static_cast<VstInt32>(events.size());
-            for (size_t k = 0; k < events.size(); ++k) list->events[k] = reinterpret_cast<VstEvent*>(&events[k]);
-            r.fx->dispatcher(effProcessEvents, 0, 0, list, 0.0f);
-        }
+        r.handMidi(events);
         r.host.process(*r.fx, silent, nullptr, 1);
         fullBlocks += r.fx->delayedEvents() >= PendingEvents::kCapacity - 1;
     }
