@@ -92,7 +92,8 @@ int32_t Detector::process(const float* in0, const float* in1, float* out0, float
         if (bounded && !out.roomForAnotherSample()) break;
         // Only the selected channel is read.
         const float* channel = swapInputs ? in1 : in0;
-        const int32_t next = quietRuns ? runQuiet(channel, out0, out1, i, n) : i;
+        // A stroke's samples never run quiet: no call for them.
+        const int32_t next = quietRuns && !strokeActive ? runQuiet(channel, out0, out1, i, n) : i;
         if (next != i) {
             if (gateWatch) watchGate(i);  // the run's samples all read the gate as it ended
             i = next;
@@ -125,12 +126,6 @@ int32_t Detector::process(const float* in0, const float* in1, float* out0, float
 
 void Detector::handOver() {
     if (out.holdsUrgent() && receiver) receiver(receiverContext);
-}
-
-void Detector::flushQueue() {
-    if (eventCount == 0 && blockPos < heldEventsDueFrame) return;
-    out.pushMidi(midiEvents, eventCount, blockPos);
-    eventCount = 0;
 }
 
 // The steps of one sample. What they decide reaches the receiver at three

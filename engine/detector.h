@@ -76,7 +76,12 @@ public:
     void passThrough(const VstEvent* const* entries, int32_t n);
     // The queued records go into the event buffer (the end of a sample), and an
     // empty hand-over once the sample is reached at which held events fall due.
-    void flushQueue();
+    // Inline: it runs after every sample of a stroke, and most have nothing to hand.
+    void flushQueue() {
+        if (eventCount == 0 && blockPos < heldEventsDueFrame) return;
+        out.pushMidi(midiEvents, eventCount, blockPos);
+        eventCount = 0;
+    }
     // The first position in the block (blockPos at the end of a sample) at which
     // events held by the glue fall due; INT32_MAX for none in this block.
     void setHeldEventsDueFrame(int32_t frame) { heldEventsDueFrame = frame; }

@@ -112,8 +112,10 @@ int32_t Detector::lobeEnd(int32_t n, float peak, int32_t start) { return valleyL
 void Detector::updateHalfCyclePeak(float level) {
     if (level > halfCyclePeaks[0]) {
         halfCyclePeaks[0] = level;
-        peakTime = peakTimeAt(samplesSinceStroke);
-        peakTimePending = false;
+        // Inside a stroke the peak rises sample after sample; its time is read
+        // only when the half-cycle is learned from, so the division waits for that.
+        peakTimeCount = samplesSinceStroke;
+        peakTimePending = true;
     }
 }
 
