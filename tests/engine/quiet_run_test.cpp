@@ -20,6 +20,7 @@
 
 #include "engine/detector.h"
 #include "support/drum_signals.h"
+#include "support/midi_event.h"
 
 namespace {
 
@@ -294,12 +295,7 @@ TEST(QuietRun, GivesTheStreamsAndStateOfTheFullSteps) {
     lowThreshold.threshold = 0.0f;
 
     auto thru = [](Detector& d) {
-        VstMidiEvent note{};
-        note.type = kVstMidiType;
-        note.byteSize = sizeof(VstMidiEvent);
-        note.midiData[0] = static_cast<char>(0x90);
-        note.midiData[1] = 40;
-        note.midiData[2] = 100;
+        VstMidiEvent note = midiEvent(0x90, 40, 100);
         const VstEvent* list[1] = {reinterpret_cast<const VstEvent*>(&note)};
         d.passThrough(list, 1);
     };

@@ -11,6 +11,7 @@
 
 #include "studio/studio_effect.h"
 #include "support/allocation_counter.h"
+#include "support/midi_event.h"
 #include "support/quiet_host.h"
 #include "tools/render/demo_take.h"
 
@@ -29,12 +30,7 @@ long allocationsWhileProcessing(bool diagnostics, int32_t block) {
     fx.setParameter(kDefaultsApplied, 1.0f);
     fx.setParameter(kDebug, diagnostics ? 1.0f : 0.0f);
     std::vector<float> out0(static_cast<size_t>(block)), out1(static_cast<size_t>(block)), zeros(static_cast<size_t>(block), 0.0f);
-    VstMidiEvent thru{};
-    thru.type = kVstMidiType;
-    thru.byteSize = sizeof(VstMidiEvent);
-    thru.midiData[0] = static_cast<char>(0x90);
-    thru.midiData[1] = 60;
-    thru.midiData[2] = 100;
+    VstMidiEvent thru = midiEvent(0x90, 60, 100);
     struct {
         VstInt32 numEvents;
         VstIntPtr reserved;
