@@ -1,7 +1,10 @@
 // Hit qualification: a sample above the trigger level either starts a new stroke
 // or is only the ringing tail of the last one. The last stroke is modelled as an
 // exponentially decaying envelope; a new stroke has to rise clearly above it.
+#include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "decision/decision_constants.h"
 #include "engine/detector.h"
@@ -49,12 +52,60 @@ bool Detector::onsetQualifiesAt(float s, int32_t sinceNote) const {
     return toDouble(excess) > margin;
 }
 
+namespace {
+
+// The largest level a >= 0 whose excess over `lowest`, a - lowest + floorLevel
+// + nf as the test forms it, is at most the margin; -inf when even 0 is above
+// it. The excess only grows with a (each float step rounds the same way as the
+// exact value moves), so such levels are every level from 0 up to one edge:
+// found by stepping out from the estimate in doubling steps of the level's
+// bits (which order the levels from 0 up) and halving back.
+float largestWithinMargin(float lowest, float floorLevel, float nf, double margin) {
+    auto within = [&](uint32_t bits) {
+        return toDouble(std::bit_cast<float>(bits) - lowest + floorLevel + nf) <= margin;
+    };
+    constexpr uint32_t kInfinity = 0x7f800000u;  // never within: its excess is infinite or not a number
+    if (!within(0)) return -INFINITY;
+    const double estimate = margin + toDouble(lowest) - toDouble(floorLevel) - toDouble(nf);
+    uint32_t lo = 0, hi = kInfinity;  // within(lo), !within(hi)
+    if (estimate > 0.0 && estimate < 3.0e38) {
+        const uint32_t guess = std::bit_cast<uint32_t>(static_cast<float>(estimate));
+        uint32_t step = 1;
+        if (within(guess)) {
+            lo = guess;
+            while (kInfinity - lo > step && within(lo + step)) {
+                lo += step;
+                step *= 2;
+            }
+            hi = std::min(kInfinity, lo + step);
+        } else {
+            hi = guess;
+            while (hi > step && !within(hi - step)) {
+                hi -= step;
+                step *= 2;
+            }
+            lo = hi > step ? hi - step : 0;
+        }
+    }
+    while (hi - lo > 1) {
+        const uint32_t mid = lo + (hi - lo) / 2;
+        (within(mid) ? lo : hi) = mid;
+    }
+    return std::bit_cast<float>(lo);
+}
+
+}  // namespace
+
 // The envelope only falls with time (a decay rate of 0 or below, a last level
 // of 0 or above), and each bracket's lower end with it (engine/decay_bounds.h:
 // the table falls from entry to entry), so its lower end at the latest count
 // lies under every envelope up to that count: a level at or below it fails the
-// test at every earlier count, unless it is three times the last note. -inf
-// where that does not hold or the bracket does not reach.
+// test at every earlier count, unless it is three times the last note. So does
+// a level whose excess over that lower end is within the margin: its excess
+// over any envelope above it is smaller still. Between strokes the envelope
+// has mostly decayed under the noise and the margin decides: the floor is the
+// higher of the two. -inf where that does not hold or the bracket does not
+// reach.
 float Detector::onsetFloorUntil(int32_t latestSinceNote) const {
     const float last = lastNoteLevel;
     const float coeff = decayCoeff;
@@ -62,5 +113,9 @@ float Detector::onsetFloorUntil(int32_t latestSinceNote) const {
     const float t = static_cast<float>(toDouble(static_cast<float>(latestSinceNote)) / samplesPerMs);
     decay_bounds::Bracket power;
     if (!decay_bounds::bracket(t * coeff, power)) return -INFINITY;
-    return power.lo * last + thresh * inputGain + noiseFloor;
+    const float floorLevel = thresh * inputGain;
+    const float nf = noiseFloor;
+    const float lowest = power.lo * last + floorLevel + nf;
+    const double margin = calInput ? kOnsetMarginCalibrating : kOnsetMargin;
+    return std::max(lowest, largestWithinMargin(lowest, floorLevel, nf, margin));
 }

@@ -12,7 +12,8 @@
 // duration ends comes from the same comparisons the steps make (sample counts
 // from engine/time_limits.h), the clip test's level from engine/clip_level.h,
 // and a level that no onset test of the run can pass from the decay model's
-// bracket at the run's last sample (the model only falls with time). A sample
+// bracket at the run's last sample and the margin above it (the model only
+// falls with time). A sample
 // the run cannot take goes, untouched, to the full steps (Detector::process).
 #include <algorithm>
 #include <bit>
@@ -379,10 +380,17 @@ int32_t Detector::runQuiet(const float* channel, float* out0, float* out1, int32
         prevSl = sl;
         if (crossing && lookAhead && i + 1 >= lookAheadFrom && s != 0.0f) {
             crossing_scan::Crossings found;
-            const float lowestGate = aboveEither(openHeld, openFree);
+            // One gate for the whole scan: the hold-off's where the scan ends
+            // inside it, the free one where it starts past it, else the lower,
+            // and the samples of the hold-off then held to its own.
+            const int64_t heldBefore = holdOffFrom;
+            const float scanGate = end <= heldBefore ? gateHeld : i + 1 >= heldBefore ? gateFree
+                                                                                     : aboveEither(gateHeld, gateFree);
+            const float held = gateHeld;
             const int32_t since = samplesSinceNote + 1 - synced;  // for the samples after this one
-            const int32_t stop = crossing_scan::scan(channel, i + 1, end, s, inputLimit, signedGain, lowestGate, found,
-                                                     [this, since](int32_t j, float s) {
+            const int32_t stop = crossing_scan::scan(channel, i + 1, end, s, inputLimit, signedGain, scanGate, found,
+                                                     [this, since, heldBefore, held](int32_t j, float s) {
+                                                         if (j < heldBefore && !(std::fabs(s) > held)) return false;
                                                          return onsetQualifiesAt(s, since + j);
                                                      });
             lookAheadFrom = stop + 1;

@@ -176,4 +176,42 @@ TEST_F(OnsetQualifies, NothingAtOrBelowTheFloorOfALaterCountPasses) {
     EXPECT_GT(tested, 50000);
 }
 
+// Between strokes the margin sets the floor: it is the last level whose excess
+// over the bracket's lower end at the latest count stays within the margin,
+// never under that lower end, found to the last bit.
+TEST_F(OnsetQualifies, TheFloorIsTheEdgeOfTheMarginOverTheBracketsLowerEnd) {
+    std::mt19937 rng(44);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    int marginDecides = 0, lowerEndDecides = 0;
+    for (int trial = 0; trial < 20000; ++trial) {
+        const float last = trial % 11 == 0 ? 0.0f : 2.0f * unit(rng) * unit(rng);
+        const float coeff = trial % 7 == 0 ? 0.0f : -0.05f * unit(rng) * unit(rng);
+        randomState(last, coeff, trial % 2 == 0, unit(rng), unit(rng));
+        const int32_t latest = static_cast<int32_t>(unit(rng) * 100000.0f);
+        const float floor = fx->detector.onsetFloorUntil(latest);
+        const float t = static_cast<float>(static_cast<double>(static_cast<float>(latest)) / fx->detector.samplesPerMs);
+        decay_bounds::Bracket power;
+        if (!decay_bounds::bracket(t * coeff, power)) {
+            ASSERT_EQ(floor, -INFINITY) << trial;
+            continue;
+        }
+        const float floorLevel = fx->detector.thresh * fx->detector.inputGain;
+        const float nf = fx->detector.noiseFloor;
+        const float lowest = power.lo * last + floorLevel + nf;
+        const double margin = fx->detector.calInput ? 0.05 : 0.015;
+        auto excess = [&](float a) { return static_cast<double>(a - lowest + floorLevel + nf); };
+        ASSERT_GE(floor, lowest) << trial;
+        if (floor == lowest) {
+            ASSERT_TRUE(excess(floor) > margin || excess(std::nextafter(floor, INFINITY)) > margin) << trial;
+            ++lowerEndDecides;
+        } else {
+            ASSERT_LE(excess(floor), margin) << trial;
+            ASSERT_GT(excess(std::nextafter(floor, INFINITY)), margin) << trial;
+            ++marginDecides;
+        }
+    }
+    EXPECT_GT(marginDecides, 5000);
+    EXPECT_GT(lowerEndDecides, 0);
+}
+
 }  // namespace
