@@ -30,6 +30,7 @@
 #include "engine/lobe_record.h"
 #include "engine/pending_lobes.h"
 #include "engine/quiet_input_limit.h"
+#include "engine/scanned_half_cycles.h"
 #include "params/numeric.h"
 
 using namespace engine_constants;
@@ -61,6 +62,57 @@ inline float aboveEither(float a, float b) {
     if (a != a) return b;
     if (b != b) return a;
     return std::min(a, b);
+}
+
+// What the look-ahead from a crossing works with.
+struct LookAhead {
+    const float* channel;
+    int32_t end;  // of the run
+    float inputLimit, signedGain;
+    float gate;          // of the onset test, for every sample of the scan
+    float heldGate;      // and for the samples before heldBefore (the hold-off)
+    int64_t heldBefore;
+    int32_t since;  // samplesSinceNote of sample j is since + j
+};
+
+// From crossing i (its sample in `running`) on, unless it is a zero: the scan
+// (engine/crossing_scan.h), and the records of the half-cycles it passed,
+// which leave `running` at the sample it stopped at, which it returns. Past
+// 20 half-cycles the histories hold only the last 20 and each record depends
+// on its own samples alone, so the records start at the crossing that opens
+// the 20th-last of them. Not inlined: the quiet run's loop keeps its registers
+// for its own samples.
+[[gnu::noinline]] int32_t lookAheadFrom(Detector& d, const LookAhead& a, int32_t i,
+                                         scanned_half_cycles::Running& running, PendingLobes& pending) {
+    constexpr int32_t kRecorded = static_cast<int32_t>(std::max(std::extent_v<decltype(Detector::halfCycleLengths)>,
+                                                                 std::extent_v<decltype(Detector::halfCyclePeaks)> - 1));
+    if (running.prev == 0.0f) return i + 1;  // the scan starts from a sample with a sign
+    crossing_scan::Crossings found;
+    const int32_t stop = crossing_scan::scan(a.channel, i + 1, a.end, running.prev, a.inputLimit, a.signedGain, a.gate,
+                                             found, [&d, &a](int32_t j, float s) {
+                                                 if (j < a.heldBefore && !(std::fabs(s) > a.heldGate)) return false;
+                                                 return d.onsetQualifiesAt(s, a.since + j);
+                                             });
+    int32_t from = i + 1;
+    if (found.count > kRecorded) {
+        // Sample c as the crossing that opens the 20th-last half-cycle leaves
+        // it: the slope from the sample before, no valleys, the peak of c
+        // itself (not zero).
+        const int32_t c = found.at(found.count - 1 - kRecorded);
+        const float s = a.channel[c] * a.signedGain;  // not a zero: the scan ran past it
+        const float before = c - 1 > i ? a.channel[c - 1] * a.signedGain : running.prev;
+        running = scanned_half_cycles::Running{s, s - before, std::fabs(s), c, true, c};
+        std::memset(d.valleyPos, 0, sizeof d.valleyPos);
+        std::memset(d.valleyLevel, 0, sizeof d.valleyLevel);
+        pending.count = 0;  // all shifted out by the records to come
+        from = c + 1;
+    }
+    if (found.count > 0) {  // each crossing armed, as the one at i did
+        d.silentCrossings = 0;
+        d.growthPending = true;
+    }
+    scanned_half_cycles::record(d, a.channel, from, stop, a.signedGain, running, pending);
+    return stop;
 }
 
 }  // namespace
@@ -230,12 +282,10 @@ int32_t Detector::runQuiet(const float* channel, float* out0, float* out1, int32
 
     // Without the learning steps (Auto Input off) a stretch of noise floor
     // between two crossings leaves nothing but its last 20 half-cycles: the
-    // run looks ahead from the sample after a crossing and takes up the
-    // samples again where those begin (engine/crossing_scan.h).
-    constexpr int32_t kRecorded = static_cast<int32_t>(std::max(std::extent_v<decltype(Detector::halfCycleLengths)>,
-                                                                 std::extent_v<decltype(Detector::halfCyclePeaks)> - 1));
+    // run looks ahead from the sample after a crossing (engine/crossing_scan.h)
+    // and records the half-cycles of the samples it passed from where those
+    // begin, without taking the samples up again (engine/scanned_half_cycles.h).
     const bool lookAhead = !calibrating && channel;
-    int32_t lookAheadFrom = i;  // no look ahead before this sample
     for (; i < end; ++i) {
         const float x = channel ? channel[i] : 0.0f;
         if (!(std::fabs(x) <= inputLimit)) break;
@@ -378,44 +428,28 @@ int32_t Detector::runQuiet(const float* channel, float* out0, float* out1, int32
         }
         prev = s;
         prevSl = sl;
-        if (crossing && lookAhead && i + 1 >= lookAheadFrom && s != 0.0f) {
-            crossing_scan::Crossings found;
+        if (crossing && lookAhead) {
             // One gate for the whole scan: the hold-off's where the scan ends
             // inside it, the free one where it starts past it, else the lower,
             // and the samples of the hold-off then held to its own.
-            const int64_t heldBefore = holdOffFrom;
-            const float scanGate = end <= heldBefore ? gateHeld : i + 1 >= heldBefore ? gateFree
-                                                                                     : aboveEither(gateHeld, gateFree);
-            const float held = gateHeld;
-            const int32_t since = samplesSinceNote + 1 - synced;  // for the samples after this one
-            const int32_t stop = crossing_scan::scan(channel, i + 1, end, s, inputLimit, signedGain, scanGate, found,
-                                                     [this, since, heldBefore, held](int32_t j, float s) {
-                                                         if (j < heldBefore && !(std::fabs(s) > held)) return false;
-                                                         return onsetQualifiesAt(s, since + j);
-                                                     });
-            lookAheadFrom = stop + 1;
-            if (found.count > kRecorded) {
-                // Sample c as the crossing that opens the 20th-last half-cycle
-                // leaves it: the slope from the sample before, no valleys, the
-                // peak of c itself (not zero); every crossing before armed.
-                const int32_t c = found.at(found.count - 1 - kRecorded);
-                const float before = c - 1 > i ? channel[c - 1] * signedGain : s;
-                prev = channel[c] * signedGain;  // not a zero: the scan ran past it
-                prevSl = prev - before;
-                peak = std::fabs(prev);
-                peakIndex = c;
-                newPeak = true;
-                halfCycleOrigin = c;
-                std::memset(valleyPos, 0, sizeof valleyPos);
-                std::memset(valleyLevel, 0, sizeof valleyLevel);
-                pending.count = 0;  // all shifted out by the records to come
-                silentCrossings = 0;
-                growthPending = true;
-                armed = true;
-                onsetArmed = true;
-                setGates();
-                i = c;  // the loop goes on at c + 1
-            }
+            LookAhead ahead;
+            ahead.channel = channel;
+            ahead.end = end;
+            ahead.inputLimit = inputLimit;
+            ahead.signedGain = signedGain;
+            ahead.gate = end <= holdOffFrom ? gateHeld : i + 1 >= holdOffFrom ? gateFree : aboveEither(gateHeld, gateFree);
+            ahead.heldGate = gateHeld;
+            ahead.heldBefore = holdOffFrom;
+            ahead.since = samplesSinceNote + 1 - synced;  // for the samples after this one
+            scanned_half_cycles::Running running{prev, prevSl, peak, peakIndex, newPeak, halfCycleOrigin};
+            const int32_t stop = lookAheadFrom(*this, ahead, i, running, pending);
+            prev = running.prev;
+            prevSl = running.prevSlope;
+            peak = running.peak;
+            peakIndex = running.peakIndex;
+            newPeak = running.newPeak;
+            halfCycleOrigin = running.origin;
+            i = stop - 1;  // the loop goes on at the sample the scan stopped at
         }
     }
     writeBack(i - 1);

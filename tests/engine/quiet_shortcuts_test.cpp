@@ -2,18 +2,24 @@
 // the raw-sample limit against the scaled trip test (at the float edges), the
 // batched lobe records against one shift per crossing, and the four-at-a-time
 // look-ahead against the single steps (where it stops, which crossings it
-// found, and which samples it asked the onset test about).
+// found, and which samples it asked the onset test about), and the records of
+// the scanned half-cycles against the quiet run's one-sample steps.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstring>
+#include <memory>
 #include <cstdint>
 #include <random>
 #include <vector>
 
 #include "engine/crossing_scan.h"
+#include "engine/detector.h"
 #include "engine/history.h"
 #include "engine/pending_lobes.h"
 #include "engine/quiet_input_limit.h"
+#include "engine/scanned_half_cycles.h"
 
 namespace {
 
@@ -177,6 +183,110 @@ TEST(CrossingScan, FourAtATimeGivesTheSingleSteps) {
         }
         ASSERT_EQ(r.count, changes) << trial;
     }
+}
+
+// A stretch the scan passes: no zero once scaled. Noise, stretches of equal
+// neighbours, denormals, slow swings whose half-cycles hold many valleys, and
+// sharp turns at the crossings.
+std::vector<float> scannedStretch(std::mt19937& rng, size_t n, float gain) {
+    std::normal_distribution<float> gauss(0.0f, 1e-3f);
+    std::vector<float> x(n);
+    float phase = 0.0f;
+    const int style = static_cast<int>(rng() % 4);
+    for (size_t k = 0; k < n; ++k) {
+        float v = gauss(rng);
+        if (style == 1) v = 1e-39f * static_cast<float>(static_cast<int>(rng() % 9) - 4);  // denormals
+        if (style == 2) {                                                                   // a slow swing with ripples
+            phase += 0.05f;
+            v = std::sin(phase) * 1e-2f + gauss(rng) * 0.3f;
+        }
+        if (style == 3 && k > 0 && rng() % 3 != 0) v = x[k - 1];  // equal neighbours
+        if (rng() % 50 == 0) v = -v * 4.0f;                        // a sharp turn
+        if (!(v * gain != 0.0f)) v = (rng() % 2 ? 1.0f : -1.0f) * 1e-30f;
+        x[k] = v;
+    }
+    return x;
+}
+
+struct Records {
+    scanned_half_cycles::Running running;
+    PendingLobes pending;
+    int32_t valleyPos[5];
+    float valleyLevel[5];
+    int32_t lengths[20];
+    float peaks[14];
+};
+
+template <bool Ringed>
+Records recordScanned(const std::vector<float>& x, int32_t from, float gain, const Records& start) {
+    auto d = std::make_unique<Detector>();
+    std::memcpy(d->valleyPos, start.valleyPos, sizeof d->valleyPos);
+    std::memcpy(d->valleyLevel, start.valleyLevel, sizeof d->valleyLevel);
+    std::memcpy(d->halfCycleLengths, start.lengths, sizeof d->halfCycleLengths);
+    std::memcpy(d->halfCyclePeaks, start.peaks, sizeof d->halfCyclePeaks);
+    Records r = start;
+    const int32_t to = static_cast<int32_t>(x.size());
+    if (Ringed)
+        scanned_half_cycles::record(*d, x.data(), from, to, gain, r.running, r.pending);
+    else
+        scanned_half_cycles::recordEach(*d, x.data(), from, to, gain, r.running, r.pending);
+    std::memcpy(r.valleyPos, d->valleyPos, sizeof r.valleyPos);
+    std::memcpy(r.valleyLevel, d->valleyLevel, sizeof r.valleyLevel);
+    std::memcpy(r.lengths, d->halfCycleLengths, sizeof r.lengths);
+    std::memcpy(r.peaks, d->halfCyclePeaks, sizeof r.peaks);
+    return r;
+}
+
+std::vector<int64_t> bitsOf(const Records& r) {
+    std::vector<int64_t> b;
+    auto f = [&b](float v) { b.push_back(std::bit_cast<int32_t>(v)); };
+    f(r.running.prev), f(r.running.prevSlope), f(r.running.peak);
+    b.insert(b.end(), {r.running.peakIndex, r.running.newPeak, r.running.origin, r.pending.count});
+    for (int k = 0; k < r.pending.count; ++k) b.push_back(r.pending.lengths[k]), f(r.pending.peaks[k]);
+    for (int k = 0; k < 5; ++k) b.push_back(r.valleyPos[k]), f(r.valleyLevel[k]);
+    for (int32_t l : r.lengths) b.push_back(l);
+    for (float p : r.peaks) f(p);
+    return b;
+}
+
+// The ring of valleys against one shift per valley, from running half-cycles
+// with none to more than five valleys, with batches that fill on the way.
+TEST(ScannedHalfCycles, TheRingOfValleysGivesTheOneSampleSteps) {
+    std::mt19937 rng(57);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    int withManyValleys = 0, crossings = 0;
+    for (int trial = 0; trial < 3000; ++trial) {
+        const float gain = trial % 3 == 0 ? -2.5f : 1.75f;
+        const std::vector<float> x = scannedStretch(rng, 1 + rng() % 400, gain);
+        const int32_t from = static_cast<int32_t>(rng() % std::min<size_t>(x.size(), 6));
+        Records start{};
+        // The running half-cycle so far: opened `open` samples before `from`,
+        // with some of its valleys already in the slots, newest first.
+        const int32_t open = 1 + static_cast<int32_t>(rng() % 30);
+        const float before = (rng() % 2 ? 1.0f : -1.0f) * (1e-4f + 1e-3f * unit(rng));
+        start.running = {before, before * (unit(rng) - 0.5f), std::fabs(before) * (1.0f + unit(rng)),
+                         from - 1, trial % 2 == 0, int64_t{from} - open};
+        const int valleys = static_cast<int>(rng() % 6);
+        for (int k = 0; k < valleys; ++k) {
+            start.valleyPos[k] = std::max(1, open - 1 - 3 * k);
+            start.valleyLevel[k] = std::fabs(before) * unit(rng);
+        }
+        start.pending.count = static_cast<int>(rng() % PendingLobes::kCapacity);
+        for (int k = 0; k < start.pending.count; ++k) {
+            start.pending.lengths[k] = static_cast<int32_t>(rng() % 90);
+            start.pending.peaks[k] = unit(rng);
+        }
+        for (int32_t& l : start.lengths) l = static_cast<int32_t>(rng() % 200);
+        for (float& p : start.peaks) p = unit(rng);
+
+        const Records each = recordScanned<false>(x, from, gain, start);
+        const Records ringed = recordScanned<true>(x, from, gain, start);
+        ASSERT_EQ(bitsOf(ringed), bitsOf(each)) << "trial " << trial;
+        withManyValleys += each.valleyPos[4] != 0;
+        crossings += each.running.origin >= from;
+    }
+    EXPECT_GT(withManyValleys, 100);
+    EXPECT_GT(crossings, 1500);
 }
 
 }  // namespace

@@ -1,0 +1,121 @@
+// The records of a stretch the quiet run's look-ahead has already proven quiet
+// (engine/crossing_scan.h): no sample trips, none is a zero, none may start a
+// stroke. Of the quiet run's steps only the half-cycles' own are left: the
+// slope and the valleys, the crossings' records and the running peak. These
+// are taken here straight from the samples, without the tests the scan has
+// already made, and leave the running half-cycle (its valleys in the
+// detector's slots, its peak, where it began) as the quiet run's loop would.
+#pragma once
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <type_traits>
+
+#include "engine/detector.h"
+#include "engine/history.h"
+#include "engine/lobe_record.h"
+#include "engine/pending_lobes.h"
+
+namespace scanned_half_cycles {
+
+// The quiet run's hot state of the running half-cycle.
+struct Running {
+    float prev;        // the sample before the stretch, scaled (not a zero)
+    float prevSlope;   // and its slope from the one before
+    float peak;
+    int32_t peakIndex;  // the sample of the newest peak, where newPeak
+    bool newPeak;
+    int64_t origin;  // the crossing sample that opened the running half-cycle
+};
+
+// One sample at a time with the quiet run's own steps: the reference the form
+// below is held against.
+inline void recordEach(Detector& d, const float* channel, int32_t from, int32_t to, float gain, Running& r,
+                       PendingLobes& pending) {
+    for (int32_t j = from; j < to; ++j) {
+        const float s = channel[j] * gain;
+        const float level = std::fabs(s);
+        const float sl = s - r.prev;
+        if ((sl * r.prevSlope < 0.0f) & (sl * s > 0.0f)) {
+            shiftOlder(d.valleyPos);
+            shiftOlder(d.valleyLevel);
+            d.valleyPos[0] = static_cast<int32_t>(j - r.origin);
+            d.valleyLevel[0] = level;
+        }
+        if ((std::min(r.prev, s) <= 0.0f) & (std::max(r.prev, s) >= 0.0f)) {
+            pending.append(d.takeLobe<false>(static_cast<int32_t>(j - r.origin), r.peak), r.peak);
+            if (pending.full()) pending.moveInto(d.halfCycleLengths, d.halfCyclePeaks);
+            r.origin = j;
+            r.peak = 0.0f;
+        }
+        if (level > r.peak) {
+            r.peak = level;
+            r.peakIndex = j;
+            r.newPeak = true;
+        }
+        r.prev = s;
+        r.prevSlope = sl;
+    }
+}
+
+// The same records without a branch on the valleys: every sample's position
+// and level go into a ring of the newest valleys, and only a valley moves its
+// end on. A crossing is a change of sign (no sample is a zero); at each one the
+// half-cycle's five newest valleys go into the detector's slots, newest first,
+// for its lobe, as the shifts one per valley would have left them.
+inline void record(Detector& d, const float* channel, int32_t from, int32_t to, float gain, Running& r,
+                   PendingLobes& pending) {
+    constexpr uint32_t kRing = 8, kSlots = 5;
+    static_assert(std::extent_v<decltype(Detector::valleyPos)> == kSlots);
+    int32_t ringPos[kRing];
+    float ringLevel[kRing];
+    // The slots as they are, oldest first: the shifts push them out as they
+    // would push out the slots.
+    uint32_t end = 0;
+    for (int k = kSlots - 1; k >= 0; --k, ++end) {
+        ringPos[end] = d.valleyPos[k];
+        ringLevel[end] = d.valleyLevel[k];
+    }
+    uint32_t begin = 0;  // the running half-cycle's valleys: [begin, end)
+    auto intoSlots = [&] {
+        const uint32_t count = std::min(end - begin, kSlots);
+        for (uint32_t k = 0; k < kSlots; ++k) {
+            const uint32_t at = (end - 1 - k) & (kRing - 1);
+            d.valleyPos[k] = k < count ? ringPos[at] : 0;
+            d.valleyLevel[k] = k < count ? ringLevel[at] : 0.0f;
+        }
+    };
+    float prev = r.prev, prevSlope = r.prevSlope, peak = r.peak;
+    int32_t peakIndex = r.peakIndex;
+    bool newPeak = r.newPeak;
+    int64_t origin = r.origin;
+    for (int32_t j = from; j < to; ++j) {
+        const float s = channel[j] * gain;
+        const float level = std::fabs(s);
+        const float sl = s - prev;
+        const bool valley = (sl * prevSlope < 0.0f) & (sl * s > 0.0f);
+        ringPos[end & (kRing - 1)] = static_cast<int32_t>(j - origin);
+        ringLevel[end & (kRing - 1)] = level;
+        end += valley;
+        if ((std::bit_cast<uint32_t>(s) ^ std::bit_cast<uint32_t>(prev)) >> 31) {
+            intoSlots();
+            pending.append(d.takeLobe<false>(static_cast<int32_t>(j - origin), peak), peak);
+            if (pending.full()) pending.moveInto(d.halfCycleLengths, d.halfCyclePeaks);
+            begin = end;
+            origin = j;
+            peak = 0.0f;
+        }
+        const bool up = level > peak;
+        peak = up ? level : peak;
+        peakIndex = up ? j : peakIndex;
+        newPeak |= up;
+        prev = s;
+        prevSlope = sl;
+    }
+    intoSlots();
+    r = Running{prev, prevSlope, peak, peakIndex, newPeak, origin};
+}
+
+}  // namespace scanned_half_cycles
