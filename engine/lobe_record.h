@@ -25,16 +25,20 @@ inline int32_t lobeLength(int32_t end, int32_t start) {
     return static_cast<int32_t>(d);
 }
 
-}  // namespace lobe_record
+// The lobe's ends from a half-cycle's five newest valleys, read newest first
+// through pos(k) and level(k) (an empty slot's position is 0): for the
+// detector's own slots (below) and for a caller that keeps the valleys
+// elsewhere (engine/scanned_half_cycles.h).
 
 // The newest valley before the crossing sample: a deep one moves the start up
 // to it, a shallow one leaves the start near the crossing.
-inline int32_t Detector::valleyLobeStart(int32_t n, float peak) const {
-    if (valleyPos[0] == 0) return 0;  // no valley in this half-cycle
+template <class Pos, class Level>
+__attribute__((always_inline)) inline int32_t valleyStart(int32_t n, float peak, Pos pos, Level level) {
+    if (pos(0) == 0) return 0;  // no valley in this half-cycle
     for (int k = 0; k < 5; ++k) {
-        if (valleyPos[k] != 0 && valleyPos[k] < n) {
-            const float depth = 1.0f - valleyLevel[k] / peak;
-            return truncSaturated(depth * static_cast<float>(valleyPos[k]));
+        if (pos(k) != 0 && pos(k) < n) {
+            const float depth = 1.0f - level(k) / peak;
+            return truncSaturated(depth * static_cast<float>(pos(k)));
         }
     }
     return 0;
@@ -42,13 +46,26 @@ inline int32_t Detector::valleyLobeStart(int32_t n, float peak) const {
 
 // Only a half-cycle crowded with valleys, the newest of them in the crossing
 // sample itself, ends before its crossing.
-inline int32_t Detector::valleyLobeEnd(int32_t n, float peak, int32_t start) const {
-    if (start < n && valleyPos[4] != 0 && valleyPos[0] == n) {
+template <class Pos, class Level>
+__attribute__((always_inline)) inline int32_t valleyEnd(int32_t n, float peak, int32_t start, Pos pos, Level level) {
+    if (start < n && pos(4) != 0 && pos(0) == n) {
         const float nf = static_cast<float>(n);
-        const float depth = (1.0f - valleyLevel[0] / peak) * nf;
+        const float depth = (1.0f - level(0) / peak) * nf;
         return truncSaturated(nf - (nf - depth));
     }
     return n;
+}
+
+}  // namespace lobe_record
+
+inline int32_t Detector::valleyLobeStart(int32_t n, float peak) const {
+    return lobe_record::valleyStart(n, peak, [this](int k) { return valleyPos[k]; },
+                                    [this](int k) { return valleyLevel[k]; });
+}
+
+inline int32_t Detector::valleyLobeEnd(int32_t n, float peak, int32_t start) const {
+    return lobe_record::valleyEnd(n, peak, start, [this](int k) { return valleyPos[k]; },
+                                  [this](int k) { return valleyLevel[k]; });
 }
 
 // The main lobe's length of the half-cycle that ends, n samples long with this

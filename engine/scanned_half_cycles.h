@@ -63,8 +63,10 @@ inline void recordEach(Detector& d, const float* channel, int32_t from, int32_t 
 // The same records without a branch on the valleys: every sample's position
 // and level go into a ring of the newest valleys, and only a valley moves its
 // end on. A crossing is a change of sign (no sample is a zero); at each one the
-// half-cycle's five newest valleys go into the detector's slots, newest first,
-// for its lobe, as the shifts one per valley would have left them.
+// lobe is read from the half-cycle's five newest valleys in the ring with the
+// slots' own rules (engine/lobe_record.h), and only at the end do the running
+// half-cycle's valleys go into the detector's slots, newest first, as the
+// shifts one per valley would have left them.
 inline void record(Detector& d, const float* channel, int32_t from, int32_t to, float gain, Running& r,
                    PendingLobes& pending) {
     constexpr uint32_t kRing = 8, kSlots = 5;
@@ -100,8 +102,17 @@ inline void record(Detector& d, const float* channel, int32_t from, int32_t to, 
         ringLevel[end & (kRing - 1)] = level;
         end += valley;
         if ((std::bit_cast<uint32_t>(s) ^ std::bit_cast<uint32_t>(prev)) >> 31) {
-            intoSlots();
-            pending.append(d.takeLobe<false>(static_cast<int32_t>(j - origin), peak), peak);
+            // The lobe from the ring, as takeLobe finds it in the slots.
+            const uint32_t count = end - begin;
+            auto posAt = [&](int k) {
+                return static_cast<uint32_t>(k) < count ? ringPos[(end - 1 - k) & (kRing - 1)] : 0;
+            };
+            auto levelAt = [&](int k) {
+                return static_cast<uint32_t>(k) < count ? ringLevel[(end - 1 - k) & (kRing - 1)] : 0.0f;
+            };
+            const int32_t n = static_cast<int32_t>(j - origin);
+            const int32_t start = lobe_record::valleyStart(n, peak, posAt, levelAt);
+            pending.append(lobe_record::lobeLength(lobe_record::valleyEnd(n, peak, start, posAt, levelAt), start), peak);
             if (pending.full()) pending.moveInto(d.halfCycleLengths, d.halfCyclePeaks);
             begin = end;
             origin = j;
