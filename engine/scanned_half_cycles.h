@@ -13,6 +13,10 @@
 #include <cstdint>
 #include <type_traits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "engine/detector.h"
 #include "engine/history.h"
 #include "engine/lobe_record.h"
@@ -93,15 +97,12 @@ inline void record(Detector& d, const float* channel, int32_t from, int32_t to, 
     int32_t peakIndex = r.peakIndex;
     bool newPeak = r.newPeak;
     int64_t origin = r.origin;
-    for (int32_t j = from; j < to; ++j) {
-        const float s = channel[j] * gain;
-        const float level = std::fabs(s);
-        const float sl = s - prev;
-        const bool valley = (sl * prevSlope < 0.0f) & (sl * s > 0.0f);
+    // Sample j, its level, whether it is a valley and whether a crossing.
+    auto take = [&](int32_t j, float level, bool valley, bool crossing) __attribute__((always_inline)) {
         ringPos[end & (kRing - 1)] = static_cast<int32_t>(j - origin);
         ringLevel[end & (kRing - 1)] = level;
         end += valley;
-        if ((std::bit_cast<uint32_t>(s) ^ std::bit_cast<uint32_t>(prev)) >> 31) {
+        if (crossing) {
             // The lobe from the ring, as takeLobe finds it in the slots.
             const uint32_t count = end - begin;
             auto posAt = [&](int k) {
@@ -122,6 +123,58 @@ inline void record(Detector& d, const float* channel, int32_t from, int32_t to, 
         peak = up ? level : peak;
         peakIndex = up ? j : peakIndex;
         newPeak |= up;
+    };
+    int32_t j = from;
+#if defined(__SSE2__)
+    // Four samples at a time with the same float operations, each exact in its
+    // lane; a group without a crossing records its valleys and moves the peak
+    // (to the first of its highest levels, where that is above it), the others
+    // go through the steps lane by lane.
+    const __m128 gains = _mm_set1_ps(gain);
+    const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+    const __m128 zero = _mm_setzero_ps();
+    for (; j + 4 <= to; j += 4) {
+        const __m128 s = _mm_mul_ps(_mm_loadu_ps(channel + j), gains);
+        const __m128 before = _mm_move_ss(_mm_shuffle_ps(s, s, _MM_SHUFFLE(2, 1, 0, 0)), _mm_set_ss(prev));
+        const __m128 sl = _mm_sub_ps(s, before);
+        const __m128 slBefore = _mm_move_ss(_mm_shuffle_ps(sl, sl, _MM_SHUFFLE(2, 1, 0, 0)), _mm_set_ss(prevSlope));
+        const __m128 level = _mm_and_ps(s, magnitude);
+        const unsigned valleys = static_cast<unsigned>(_mm_movemask_ps(
+            _mm_and_ps(_mm_cmplt_ps(_mm_mul_ps(sl, slBefore), zero), _mm_cmpgt_ps(_mm_mul_ps(sl, s), zero))));
+        const unsigned crossings = static_cast<unsigned>(_mm_movemask_ps(_mm_xor_ps(s, before)));
+        if (crossings == 0) {
+            if (valleys != 0) {
+                alignas(16) float levels[4];
+                _mm_store_ps(levels, level);
+                for (unsigned v = valleys; v != 0; v &= v - 1) {
+                    const int k = std::countr_zero(v);
+                    ringPos[end & (kRing - 1)] = static_cast<int32_t>(j + k - origin);
+                    ringLevel[end & (kRing - 1)] = levels[k];
+                    ++end;
+                }
+            }
+            __m128 top = _mm_max_ps(level, _mm_shuffle_ps(level, level, _MM_SHUFFLE(2, 3, 0, 1)));
+            top = _mm_max_ps(top, _mm_shuffle_ps(top, top, _MM_SHUFFLE(1, 0, 3, 2)));
+            const float highest = _mm_cvtss_f32(top);
+            if (highest > peak) {
+                peak = highest;
+                peakIndex = j + std::countr_zero(static_cast<unsigned>(_mm_movemask_ps(_mm_cmpeq_ps(level, top))));
+                newPeak = true;
+            }
+        } else {
+            alignas(16) float levels[4];
+            _mm_store_ps(levels, level);
+            for (int k = 0; k < 4; ++k) take(j + k, levels[k], (valleys >> k) & 1, (crossings >> k) & 1);
+        }
+        prev = _mm_cvtss_f32(_mm_shuffle_ps(s, s, _MM_SHUFFLE(3, 3, 3, 3)));
+        prevSlope = _mm_cvtss_f32(_mm_shuffle_ps(sl, sl, _MM_SHUFFLE(3, 3, 3, 3)));
+    }
+#endif
+    for (; j < to; ++j) {
+        const float s = channel[j] * gain;
+        const float sl = s - prev;
+        take(j, std::fabs(s), (sl * prevSlope < 0.0f) & (sl * s > 0.0f),
+             (std::bit_cast<uint32_t>(s) ^ std::bit_cast<uint32_t>(prev)) >> 31);
         prev = s;
         prevSlope = sl;
     }

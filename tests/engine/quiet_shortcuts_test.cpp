@@ -249,9 +249,11 @@ std::vector<int64_t> bitsOf(const Records& r) {
     return b;
 }
 
-// The ring of valleys against one shift per valley, from running half-cycles
-// with none to more than five valleys, with batches that fill on the way.
-TEST(ScannedHalfCycles, TheRingOfValleysGivesTheOneSampleSteps) {
+// The records four at a time from a ring of valleys against the one-sample
+// steps (one shift per valley), from running half-cycles with none to more
+// than five valleys, at every start offset of the groups of four, with
+// batches that fill on the way.
+TEST(ScannedHalfCycles, FourAtATimeFromARingOfValleysGivesTheOneSampleSteps) {
     std::mt19937 rng(57);
     std::uniform_real_distribution<float> unit(0.0f, 1.0f);
     int withManyValleys = 0, crossings = 0;
