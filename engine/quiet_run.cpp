@@ -107,7 +107,7 @@ struct LookAhead {
         pending.count = 0;  // all shifted out by the records to come
         from = c + 1;
     }
-    if (found.count > 0) {  // each crossing armed, as the one at i did
+    if (found.count > 0) {  // as each of its crossings would: none ends a silent half-cycle
         d.silentCrossings = 0;
         d.growthPending = true;
     }
