@@ -9,6 +9,7 @@
 // settings changed inside a stroke, between blocks and from a hand-over.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <random>
 #include <vector>
@@ -149,6 +150,10 @@ TEST(StrokeRun, GivesTheStreamsAndStateOfTheFullSteps) {
     auto scanLonger = [&none](Detector& d) { d.applyParameter(kCyclesToScan, 1.0f, none); };
     auto scanShorter = [](Detector& d) { d.applyParameter(kCyclesToScan, 0.0f, d.events()); };
     auto louder = [&none](Detector& d) { d.applyParameter(kGain1, 1.0f, none); };
+    // Applied inside a hand-over with nothing told to the host: only the
+    // settings' epoch says that they changed.
+    auto softer = [&none](Detector& d) { d.applyParameter(kGain1, 0.7f, none); };
+    auto flipInside = [&none](Detector& d) { d.applyParameter(kFlipPhase1, 1.0f, none); };
     auto threshold = [&none](Detector& d) { d.applyParameter(kThresh, 0.3f, none); };
     auto debugOn = [&none](Detector& d) { d.applyParameter(kDebug, 1.0f, none); };
     auto flip = [&none](Detector& d) { d.applyParameter(kFlipPhase1, 1.0f, none); };
@@ -196,19 +201,32 @@ TEST(StrokeRun, GivesTheStreamsAndStateOfTheFullSteps) {
         {"MIDI thru inside a stroke", manual, {96}, [] { return ringingStrokes(20); }, kInStroke, thru, -1, {}},
         {"scan made shorter inside a hand-over", manualDebug, {4096}, [] { return randomStrokes(21, 0.9f); }, -1, {}, 30,
          scanShorter},
+        // In short blocks: the state is compared right after the act.
+        {"the gain changed inside a hand-over", manualDebug, {5, 3, 8}, [] { return randomStrokes(26, 0.9f); }, -1, {},
+         41, softer},
+        {"the phase flipped inside a hand-over", manualDebug, {7, 2, 4}, [] { return randomStrokes(27, 0.9f); }, -1, {},
+         77, flipInside},
         {"a Reset asked for inside a hand-over", manualDebug, {4096}, [] { return randomStrokes(22, 0.9f); }, -1, {}, 45,
          reset},
     };
-    for (const Case& c : cases) expectSameRuns(c, strokeStepsOnly);
+    for (const Case& c : cases) {
+        expectSameRuns(c, strokeStepsOnly);
+        // And with held events handed on once due, as the glue does: the
+        // runs go on after a diagnostic's hand-over.
+        Case delivering = c;
+        delivering.delivers = true;
+        expectSameRuns(delivering, strokeStepsOnly);
+    }
 }
 
-// A stroke's first lobe, after the onset, runs to its end in one call: the
-// run stops at the zero crossing, which the full steps record, and leaves
-// the state the full steps leave.
-TEST(StrokeRun, RunsToTheFirstCrossingOfTheStroke) {
+// A stroke's samples after the onset run in one call, through its zero
+// crossings, up to the crossing at which the scan decides the note (the
+// third slow half-cycle after the second crossing), and leave the state and
+// the events the full steps leave.
+TEST(StrokeRun, RunsThroughTheCrossingsToTheDecision) {
     std::vector<float> signal;
     appendSilence(signal, 2000);
-    appendStroke(signal, {{120, 0.5f}, {120, 0.3f}, {120, 0.2f}}, 1.0f);
+    appendStroke(signal, {{120, 0.5f}, {120, 0.3f}, {120, 0.2f}, {120, 0.1f}, {120, 0.05f}, {120, 0.02f}}, 1.0f);
     Detector runs, steps;
     steps.strokeRuns = false;
     const Settings manual = Settings{}.manual().noEditor();
@@ -216,6 +234,7 @@ TEST(StrokeRun, RunsToTheFirstCrossingOfTheStroke) {
     apply(steps, manual);
     std::vector<float> out(signal.size());
     // Sample by sample up to the onset's sample.
+    storeSharedNoteLevel(0);
     size_t at = 0;
     for (; at < signal.size() && !runs.strokeActive; ++at) {
         runs.beginBlock();
@@ -225,17 +244,30 @@ TEST(StrokeRun, RunsToTheFirstCrossingOfTheStroke) {
     }
     ASSERT_TRUE(runs.strokeActive);
     ASSERT_LT(at, size_t{2000 + 120});
-    // The first lobe ends at 2000 + 120, where the second one's first sample
-    // crosses zero.
+    // The fourth crossing, at the start of the fifth lobe, decides.
+    constexpr size_t kDecision = 2000 + 4 * 120;
     const int32_t left = static_cast<int32_t>(signal.size() - at);
-    EXPECT_EQ(runs.runStroke(&signal[at], &out[at], nullptr, 0, left), static_cast<int32_t>(2000 + 120 - at));
-    for (size_t k = at; k < 2000 + 120; ++k) steps.process(&signal[k], nullptr, &out[k], nullptr, 1);
+    EXPECT_EQ(runs.runStroke(&signal[at], &out[at], nullptr, 0, left), static_cast<int32_t>(kDecision + 1 - at));
+    EXPECT_FALSE(runs.strokeActive);
+    // The note's level, shared by every instance, would close the other's gate.
+    storeSharedNoteLevel(0);
+    for (size_t k = at; k <= kDecision; ++k) steps.process(&signal[k], nullptr, &out[k], nullptr, 1);
+    EXPECT_FALSE(steps.strokeActive);
     // As process leaves it at the block's end.
     runs.settlePeakTime();
     runs.settleGrowth();
     steps.settleGrowth();
     const std::vector<int64_t> a = state(runs), b = state(steps);
     for (size_t k = 0; k < a.size(); ++k) EXPECT_EQ(a[k], b[k]) << "state entry " << k;
+    runs.events().settle();
+    steps.events().settle();
+    ASSERT_EQ(runs.events().size(), steps.events().size());
+    for (int k = 0; k < runs.events().size(); ++k) {
+        EXPECT_EQ(runs.events()[k].kind, steps.events()[k].kind) << "event " << k;
+        EXPECT_EQ(runs.events()[k].index, steps.events()[k].index) << "event " << k;
+        EXPECT_EQ(std::bit_cast<int32_t>(runs.events()[k].value), std::bit_cast<int32_t>(steps.events()[k].value))
+            << "event " << k;
+    }
 }
 
 }  // namespace

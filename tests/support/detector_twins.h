@@ -38,6 +38,7 @@ struct Receiver {
     int handOvers = 0;
     int actAt = -1;                        // the hand-over, counted from 0, that acts
     std::function<void(Detector&)> act;    // inside that hand-over, as a host may
+    bool delivers = false;                 // held events, once due, are handed on (see receive)
 
     static void receive(void* context) {
         auto* r = static_cast<Receiver*>(context);
@@ -57,9 +58,17 @@ struct Receiver {
         r->stream.push_back(-1);  // one hand-over
         // As the plug-in's glue does: MIDI handed over may bring held events
         // due a little later in the block.
-        bool midi = false;
-        for (int i = 0; i < events.size(); ++i) midi |= events[i].kind == Kind::Midi;
-        if (midi) r->detector->setHeldEventsDueFrame(r->detector->blockPos + 1 + r->handOvers % 3);
+        bool midi = false, records = false;
+        for (int i = 0; i < events.size(); ++i) {
+            midi |= events[i].kind == Kind::Midi;
+            records |= events[i].kind == Kind::Midi && events[i].count != 0;
+        }
+        // A hand-over that only reached the held events' time: as the glue
+        // does, they are handed on and nothing more falls due in the block.
+        if (midi && r->delivers && !records)
+            r->detector->setHeldEventsDueFrame(INT32_MAX);
+        else if (midi)
+            r->detector->setHeldEventsDueFrame(r->detector->blockPos + 1 + r->handOvers % 3);
         events.clear();
         if (r->act && r->handOvers == r->actAt) r->act(*r->detector);
         ++r->handOvers;
@@ -125,6 +134,8 @@ struct Case {
     // Acts inside this hand-over of each (-1: never), within a block.
     int handOverAct = -1;
     std::function<void(Detector&)> inHandOver;
+    // The receiver hands held events on once they fell due (Receiver::delivers).
+    bool delivers = false;
 };
 
 inline std::vector<float> noise(size_t n, float rms, uint32_t seed) {
@@ -160,6 +171,7 @@ inline void expectSameRuns(const Case& c, void (*asReference)(Detector&)) {
     rf.detector = reference.get();
     rq.actAt = rf.actAt = c.handOverAct;
     rq.act = rf.act = c.inHandOver;
+    rq.delivers = rf.delivers = c.delivers;
     runs->setReceiver(&Receiver::receive, &rq);
     reference->setReceiver(&Receiver::receive, &rf);
     apply(*runs, c.settings);
