@@ -211,10 +211,12 @@ TEST(StrokeRun, GivesTheStreamsAndStateOfTheFullSteps) {
     };
     for (const Case& c : cases) {
         expectSameRuns(c, strokeStepsOnly);
-        // And with held events handed on once due, as the glue does: the
-        // runs go on after a diagnostic's hand-over.
+        // And with held events handed on once due, as the glue does (the
+        // runs go on after a diagnostic's hand-over), to a glue that watches
+        // the crosstalk gate.
         Case delivering = c;
         delivering.delivers = true;
+        delivering.watchesGate = true;
         expectSameRuns(delivering, strokeStepsOnly);
     }
 }

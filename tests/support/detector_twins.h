@@ -40,6 +40,13 @@ struct Receiver {
     std::function<void(Detector&)> act;    // inside that hand-over, as a host may
     bool delivers = false;                 // held events, once due, are handed on (see receive)
 
+    // The crosstalk gate as a glue that watches it hears of it (Tamborix
+    // Studio): from which sample of the block it stands otherwise.
+    static void watchGate(void* context, int32_t from, bool closed, int32_t level) {
+        auto* r = static_cast<Receiver*>(context);
+        r->stream.insert(r->stream.end(), {-2, from, closed, level});
+    }
+
     static void receive(void* context) {
         auto* r = static_cast<Receiver*>(context);
         DetectorEvents& events = r->detector->events();
@@ -136,6 +143,8 @@ struct Case {
     std::function<void(Detector&)> inHandOver;
     // The receiver hands held events on once they fell due (Receiver::delivers).
     bool delivers = false;
+    // The gate's changes join the stream (Receiver::watchGate).
+    bool watchesGate = false;
 };
 
 inline std::vector<float> noise(size_t n, float rms, uint32_t seed) {
@@ -174,6 +183,10 @@ inline void expectSameRuns(const Case& c, void (*asReference)(Detector&)) {
     rq.delivers = rf.delivers = c.delivers;
     runs->setReceiver(&Receiver::receive, &rq);
     reference->setReceiver(&Receiver::receive, &rf);
+    if (c.watchesGate) {
+        runs->setGateWatch(&Receiver::watchGate, &rq);
+        reference->setGateWatch(&Receiver::watchGate, &rf);
+    }
     apply(*runs, c.settings);
     apply(*reference, c.settings);
 
