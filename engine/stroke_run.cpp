@@ -4,12 +4,15 @@
 // the clip lamp, no request waits, no duration ends, and the stroke scan's
 // tests all fail. Such samples run here with the hot state in locals (the
 // output buffers are floats and could alias every float field), and the state
-// is written back before any step of the full sample runs. A sample that may
-// decide something (a zero crossing, a level that may flip the polarity, start
-// a re-split or a new stroke, the first lobe's end of a negative stroke) goes,
-// untouched, to the full steps (Detector::processSample).
+// is written back before any step of the full sample runs. A zero crossing
+// takes the crossing's own steps (the half-cycle's record, the scan) as the
+// full sample takes them, and the run goes on with the next half-cycle while
+// they decided nothing. Any other sample that may decide something (a level
+// that may flip the polarity, start a re-split or a new stroke, the first
+// lobe's end of a negative stroke) goes, untouched, to the full steps
+// (Detector::processSample).
 //
-// The tests that stay the same between crossings are made once per run: the
+// The tests that stay the same for a half-cycle are made once for it: the
 // scan limit (the half-cycle count and the settings), the re-split's length
 // (the reference lobe's), the level at which a new stroke begins (three times
 // the stroke's peak, which moves at crossings alone from the second
