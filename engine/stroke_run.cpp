@@ -25,6 +25,7 @@
 #include "engine/detector.h"
 #include "engine/engine_constants.h"
 #include "engine/history.h"
+#include "engine/stroke_edges.h"
 #include "params/numeric.h"
 
 using namespace engine_constants;
@@ -106,15 +107,12 @@ int32_t Detector::runStroke(const float* channel, float* out0, float* out1, int3
         int64_t resplitFrom = INT64_MAX;
         if (h >= 2 && !resplitDone && refLobe != h) {
             resplitLevel = strokeLevel * kStrongerPeak;
-            // 2.5 * ref = ref * 5 / 2, rounded down by the shift (negative too).
-            static_assert(kResplitLength == 2.5);
-            resplitFrom = ((int64_t{halfCycleLengths[h - 1 - refLobe]} * 5) >> 1) + 1;
+            resplitFrom = stroke_edges::firstResplitCount(halfCycleLengths[h - 1 - refLobe]);
         }
         // In the second half-cycle: a level above the first lobe's by the
         // smallest factor a flip takes (busy or not), in the direction opposite
         // to the stroke's, at a turning point.
-        const float flipLevel = direction < 0.0f ? std::min(first * kFlipNegative, first * kFlipNegativeBusy)
-                                                 : std::min(first * kFlipPositive, first * kFlipPositiveBusy);
+        const float flipLevel = stroke_edges::flipFloor(direction, first);
 
         // The hot state; the half-cycle's length as the index it started after.
         float prev = prevSample;
