@@ -32,8 +32,11 @@ void PendingEvents::startBlock(int64_t blockStart, int32_t frames) {
         if (h.releaseFrom <= blockStart && h.due >= blockEnd) {
             h.due = blockStart;
             moved[movedCount++] = h;
-        } else {
-            held[--kept] = h;
+        } else if (--kept != i) {
+            // Until the first one released, what stays is where it was: with
+            // Debug on, the store holds the note-offs of many diagnostics,
+            // and most blocks release none.
+            held[kept] = h;
         }
     }
     if (movedCount == 0) return;

@@ -92,8 +92,10 @@ int32_t Detector::process(const float* in0, const float* in1, float* out0, float
         if (bounded && !out.roomForAnotherSample()) break;
         // Only the selected channel is read.
         const float* channel = swapInputs ? in1 : in0;
-        // A stroke's samples never run quiet: no call for them.
-        const int32_t next = quietRuns && !strokeActive ? runQuiet(channel, out0, out1, i, n) : i;
+        // A stroke's samples never run quiet: they have a run of their own.
+        const int32_t next = !quietRuns     ? i
+                             : strokeActive ? (strokeRuns ? runStroke(channel, out0, out1, i, n) : i)
+                                            : runQuiet(channel, out0, out1, i, n);
         if (next != i) {
             if (gateWatch) watchGate(i);  // the run's samples all read the gate as it ended
             i = next;

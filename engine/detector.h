@@ -145,6 +145,12 @@ public:
         growthPending = false;
     }
 
+    // ---- the stroke run of the sample loop (engine/stroke_run.cpp) -----------
+    // A stroke's samples between its crossings that decide nothing run here,
+    // with the hot state in locals; returns the first sample it leaves to the
+    // full steps.
+    int32_t runStroke(const float* channel, float* out0, float* out1, int32_t i, int32_t n);
+
     // ---- stroke scanning (engine/stroke_scanner.cpp) -------------------------
     void scanStroke(float s, float level, bool zeroCrossing);
     void decideEarly(int32_t firstLobe);
@@ -206,6 +212,9 @@ public:
     // Off: every sample takes the full steps, the form the quiet run is held
     // against in the tests.
     bool quietRuns = true;
+    // Off (with the quiet run on): a stroke's samples all take the full steps,
+    // the form the stroke run is held against in the tests.
+    bool strokeRuns = true;
     // Moves on with every parameter applied, every reset, MIDI thru and a new
     // time base: the quiet run goes on after a hand-over only while what it
     // planned with stands.

@@ -19,107 +19,13 @@
 #include <vector>
 
 #include "engine/detector.h"
+#include "support/detector_twins.h"
 #include "support/drum_signals.h"
 #include "support/midi_event.h"
 
 namespace {
 
-using Kind = DetectorEvent::Kind;
-
-struct NoEffects final : ParameterEffects {
-    void store(ProgramField, float) override {}
-    void toEditor(int32_t, float) override {}
-    void automated(int32_t, float) override {}
-};
-
-// Everything a receiver is handed, flattened to numbers.
-struct Receiver {
-    Detector* detector = nullptr;
-    std::vector<int64_t> stream;
-    int handOvers = 0;
-    int actAt = -1;                        // the hand-over, counted from 0, that acts
-    std::function<void(Detector&)> act;    // inside that hand-over, as a host may
-
-    static void receive(void* context) {
-        auto* r = static_cast<Receiver*>(context);
-        DetectorEvents& events = r->detector->events();
-        events.settle();
-        for (int i = 0; i < events.size(); ++i) {
-            const DetectorEvent& e = events[i];
-            r->stream.insert(r->stream.end(), {static_cast<int64_t>(e.kind), e.index, std::bit_cast<int32_t>(e.value),
-                                               e.count, e.at});
-            if (e.kind == Kind::Midi)
-                for (int32_t k = 0; k < e.count; ++k) {
-                    const VstMidiEvent& m = events.midiRecords()[e.index + k];
-                    r->stream.insert(r->stream.end(), {m.deltaFrames, m.midiData[0], m.midiData[1], m.midiData[2],
-                                                       m.noteOffVelocity, m.reserved1});
-                }
-        }
-        r->stream.push_back(-1);  // one hand-over
-        // As the plug-in's glue does: MIDI handed over may bring held events
-        // due a little later in the block.
-        bool midi = false;
-        for (int i = 0; i < events.size(); ++i) midi |= events[i].kind == Kind::Midi;
-        if (midi) r->detector->setHeldEventsDueFrame(r->detector->blockPos + 1 + r->handOvers % 3);
-        events.clear();
-        if (r->act && r->handOvers == r->actAt) r->act(*r->detector);
-        ++r->handOvers;
-    }
-};
-
-// The detection state, field by field, as bit patterns.
-std::vector<int64_t> state(const Detector& d) {
-    std::vector<int64_t> s;
-    auto f = [&s](float v) { s.push_back(std::bit_cast<int32_t>(v)); };
-    auto i = [&s](int64_t v) { s.push_back(v); };
-    f(d.prevSample), f(d.slope), f(d.prevSlope), f(d.noiseFloor), f(d.vuLevel), f(d.peakTime), f(d.peakGrowth);
-    f(d.calPeak), f(d.inputGain), f(d.thresh), f(d.decayCoeff), f(d.strokePeak), f(d.firstLobePeak);
-    f(d.strokeDirection), f(d.lastNoteLevel), f(d.ssCalPeak), f(d.ssGain), f(d.shortSS), f(d.longSS);
-    f(d.noiseReject), f(d.crosstalkRatio);
-    for (float p : d.halfCyclePeaks) f(p);
-    for (float v : d.valleyLevel) f(v);
-    for (int32_t l : d.halfCycleLengths) i(l);
-    for (int32_t v : d.valleyPos) i(v);
-    i(d.blockPos), i(d.halfCycleSamples), i(d.samplesSinceNote), i(d.samplesSinceStroke), i(d.vuHoldSamples);
-    i(d.clipShown), i(d.clipHoldSamples), i(d.silentCrossings), i(d.armed), i(d.strokeActive);
-    i(d.strokeJustStarted), i(d.strokeStartPos), i(d.strokeHalfCycles), i(d.slowHalfCycles), i(d.refLobe);
-    i(d.resplitDone), i(d.decaySlowCount), i(d.decayFastCount), i(d.crosstalkGate), i(d.ownNoteSent);
-    i(d.thruNoteActive), i(d.thruHoldSamples), i(d.eventCount), i(d.defaultsChecked), i(d.saveTimer);
-    i(d.resetPending), i(d.saveDefaultPending), i(d.calInput), i(d.cyclesToScan), i(d.hitMin), i(d.hitMax);
-    i(d.peakTimePending), i(d.growthPending);
-    return s;
-}
-
-struct Settings {
-    bool autoInput = true;
-    float threshold = 0.01f;  // with Auto Input off
-    bool debug = false;
-    bool flip = false;
-    bool swap = false;
-    bool editor = true;
-    float rate = 44100.0f;
-};
-
-struct Case {
-    const char* name;
-    Settings settings;
-    std::vector<int32_t> blocks;  // used in turn
-    std::function<std::vector<float>()> signal;
-    // Acts on both detectors before a block starts at this sample (-1: never).
-    int64_t actAt = -1;
-    std::function<void(Detector&)> act;
-    // Acts inside this hand-over of each (-1: never), within a block.
-    int handOverAct = -1;
-    std::function<void(Detector&)> inHandOver;
-};
-
-std::vector<float> noise(size_t n, float rms, uint32_t seed) {
-    std::mt19937 rng(seed);
-    std::normal_distribution<float> gauss(0.0f, rms);
-    std::vector<float> out(n);
-    for (auto& v : out) v = gauss(rng);
-    return out;
-}
+using namespace detector_twins;
 
 // Hits and side-sticks over a noise bed, with silences of exact zeros between
 // some of them and rings that fall below the trigger.
@@ -203,73 +109,6 @@ std::vector<float> denormalsAndDc() {
     return out;
 }
 
-void apply(Detector& d, const Settings& s) {
-    NoEffects none;
-    d.setSampleRate(s.rate);
-    d.applyParameter(kDefaultsApplied, 1.0f, none);
-    if (!s.autoInput) {
-        d.applyParameter(kCalInput, 0.0f, none);
-        d.applyParameter(kGain1, 0.0f, none);
-        d.applyParameter(kThresh, s.threshold, none);
-    }
-    d.applyParameter(kDebug, s.debug ? 1.0f : 0.0f, none);
-    d.applyParameter(kFlipPhase1, s.flip ? 1.0f : 0.0f, none);
-    d.applyParameter(kSwap, s.swap ? 1.0f : 0.0f, none);
-    d.editorAttached = s.editor;
-}
-
-void expectSameRuns(const Case& c) {
-    std::unique_ptr<Detector> quiet = std::make_unique<Detector>(), full = std::make_unique<Detector>();
-    full->quietRuns = false;
-    Receiver rq, rf;
-    rq.detector = quiet.get();
-    rf.detector = full.get();
-    rq.actAt = rf.actAt = c.handOverAct;
-    rq.act = rf.act = c.inHandOver;
-    quiet->setReceiver(&Receiver::receive, &rq);
-    full->setReceiver(&Receiver::receive, &rf);
-    apply(*quiet, c.settings);
-    apply(*full, c.settings);
-
-    const std::vector<float> signal = c.signal();
-    std::vector<float> other(signal.size(), 0.0f);
-    std::vector<float> out0(8192), out1(8192);
-    size_t block = 0;
-    int32_t sharedQuiet = 0, sharedFull = 0;
-    for (int64_t at = 0; at < static_cast<int64_t>(signal.size()); ++block) {
-        const int32_t len = static_cast<int32_t>(std::min<int64_t>(c.blocks[block % c.blocks.size()],
-                                                                   static_cast<int64_t>(signal.size()) - at));
-        if (c.act && at >= c.actAt && at < c.actAt + len) {
-            storeSharedNoteLevel(sharedQuiet);
-            c.act(*quiet);
-            sharedQuiet = loadSharedNoteLevel();
-            storeSharedNoteLevel(sharedFull);
-            c.act(*full);
-            sharedFull = loadSharedNoteLevel();
-        }
-        const float* main = signal.data() + at;
-        const float* side = other.data() + at;
-        // The shared note level belongs to each detector's own world here: the
-        // two must not gate each other.
-        for (auto [d, shared] : {std::pair{quiet.get(), &sharedQuiet}, std::pair{full.get(), &sharedFull}}) {
-            storeSharedNoteLevel(*shared);
-            std::fill(out0.begin(), out0.end(), 1.0f);
-            std::fill(out1.begin(), out1.end(), 1.0f);
-            d->beginBlock();
-            // Held events fall due within some blocks.
-            d->setHeldEventsDueFrame(block % 5 == 2 ? len / 2 : INT32_MAX);
-            const bool swapped = c.settings.swap;
-            d->process(swapped ? side : main, swapped ? main : side, out0.data(), out1.data(), len);
-            for (int32_t k = 0; k < len; ++k) ASSERT_EQ(out0[k] + out1[k], 0.0f) << c.name << " output at " << k;
-            *shared = loadSharedNoteLevel();
-        }
-        ASSERT_EQ(rq.stream, rf.stream) << c.name << ": events differ in the block at " << at;
-        const std::vector<int64_t> sq = state(*quiet), sf = state(*full);
-        for (size_t k = 0; k < sq.size(); ++k)
-            ASSERT_EQ(sq[k], sf[k]) << c.name << ": state entry " << k << " differs after the block at " << at;
-        at += len;
-    }
-}
 
 TEST(QuietRun, GivesTheStreamsAndStateOfTheFullSteps) {
     const Settings autoInput{};
@@ -335,7 +174,7 @@ TEST(QuietRun, GivesTheStreamsAndStateOfTheFullSteps) {
         {"a Reset asked for inside a hand-over", autoInput, {4096}, [] { return strokesOverNoise(1e-4f, false, 17); },
          -1, {}, 20, resetInside},
     };
-    for (const Case& c : cases) expectSameRuns(c);
+    for (const Case& c : cases) expectSameRuns(c, [](Detector& d) { d.quietRuns = false; });
 }
 
 }  // namespace
