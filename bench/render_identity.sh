@@ -17,10 +17,23 @@ jobs=${4:-4}
 mkdir -p "$out"
 out=$(realpath "$out")
 
+# The full path of a take listed as WAV in PART's folder, or an error.
+take_path() {
+    for candidate in "$corpus/$1/$(basename "$2")" "$2"; do
+        [ -f "$candidate" ] && { realpath "$candidate"; return 0; }
+    done
+    echo "render_identity.sh: no take $2 (looked in $corpus/$1 too)" >&2
+    return 1
+}
+
 # One line per run: "name|options" (the take comes last in the options).
 runs() {
     # part,take,rate,calibration,strokes,wav,truth,source,kind
-    awk -F, 'NR > 1' "$corpus/manifest.csv" | while IFS=, read -r _ take _ cal _ wav _; do
+    awk -F, 'NR > 1' "$corpus/manifest.csv" | while IFS=, read -r part take _ cal _ wav _; do
+        # Each render runs in its own folder: the take by its full path. The
+        # manifest's paths are relative to where the corpus was built, and
+        # the take lies in the corpus folder under its part.
+        wav=$(take_path "$part" "$wav") || exit 1
         for refine in on off; do
             echo "$take-$refine|--refine $refine $wav"
             echo "$take-$refine-noalign|--refine $refine --align none $wav"
@@ -35,8 +48,11 @@ runs() {
     done
 }
 
+list=$(mktemp)
+trap 'rm -f "$list"' EXIT
+runs >"$list"
 export render out
-runs | xargs -P "$jobs" -d '\n' -n 1 sh -c '
+xargs -P "$jobs" -d '\n' -n 1 sh -c '
     name=${1%%|*} options=${1#*|}
     mkdir -p "$out/$name"
     cd "$out/$name"
@@ -44,5 +60,5 @@ runs | xargs -P "$jobs" -d '\n' -n 1 sh -c '
     "$render" $options -o take.mid --csv notes.csv --json notes.json --events events.csv \
         --automation automation.csv --plot plot.png >stdout.txt 2>stderr.txt
     echo $? >status.txt
-' sh
-echo "$(runs | wc -l) renders into $out"
+' sh <"$list"
+echo "$(wc -l <"$list") renders into $out"
