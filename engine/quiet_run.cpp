@@ -246,6 +246,26 @@ int32_t Detector::runQuiet(const float* channel, float* out0, float* out1, int32
         halfCyclePeaks[0] = peak;
         holdOffFrom = holdOffStart();
     };
+    // The decay learning's own first tests, on the histories and counters as
+    // writeCounters would leave them (nothing is pending while calibrating, and
+    // only the running half-cycle's peak is written): without a stroke level,
+    // or with the just-ended peak's ratio to the stroke outside 0..1 at a peak
+    // time not below zero, it only settles the peak time, which is settled
+    // where it is read anyway. Only for a crossing where the noise learning
+    // does not run first (that one may move the threshold; the run's own
+    // floorLevel holds until a setting changes, which ends the run). The tests
+    // change nothing, so the one a noise bed passes most often comes first.
+    auto decayStepMayAct = [&](int32_t sinceStroke) {
+        const float p1 = halfCyclePeaks[1];
+        if (last == 0.0f) return false;
+        const float peakRatio = p1 / last - floorLevel - noiseFloor;
+        if (peakRatio > 0.0f && peakRatio < 1.0f) return true;
+        if (limits.within10Ms(sinceStroke) && toDouble(p1) > toDouble(last) * kLouderAfterStroke) return true;
+        const float tp = newPeak            ? peakTimeAt(samplesSinceStroke + (peakIndex + 1 - synced))
+                         : peakTimePending ? peakTimeAt(peakTimeCount)
+                                           : peakTime;
+        return !(tp >= 0.0f);
+    };
     // Everything, up to and with sample `through`, before the full steps take
     // over or at the end of the run.
     auto writeBack = [&](int32_t through) {
@@ -344,7 +364,8 @@ int32_t Detector::runQuiet(const float* channel, float* out0, float* out1, int32
                     learns = true;
                 }
             }
-            const bool decays = calibrating && limits.afterStrokeWindow(samplesSinceStroke + since);
+            const bool decays = calibrating && limits.afterStrokeWindow(samplesSinceStroke + since) &&
+                                (learns || decayStepMayAct(samplesSinceStroke + since));
             if (learns || decays) {
                 writeCounters(i);
                 const int before = out.size();
