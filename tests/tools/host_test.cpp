@@ -3,66 +3,11 @@
 // effect, the time line, and what is recorded of events and automation.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <memory>
 #include <vector>
 
+#include "scripted_effect.h"
 #include "tools/host/host.h"
-
-namespace {
-
-// An effect record whose processReplacing sends one MIDI event at each of the
-// deltas it is given and automates parameter `automateIndex` once per block.
-struct ScriptedEffect {
-    AEffect record{};
-    audioMasterCallback callback = nullptr;
-    std::vector<VstInt32> deltas;
-    VstInt32 automateIndex = -1;
-    uint8_t nextNote = 0;
-
-    explicit ScriptedEffect(audioMasterCallback cb) : callback(cb) {
-        record.magic = kEffectMagic;
-        record.object = this;
-        record.processReplacing = &ScriptedEffect::processEntry;
-        record.flags = effFlagsCanReplacing;
-    }
-    VstIntPtr call(VstInt32 opcode, VstInt32 index = 0, void* ptr = nullptr, float opt = 0.0f) {
-        return callback(&record, opcode, index, 0, ptr, opt);
-    }
-    static void VSTCALLBACK processEntry(AEffect* e, float**, float**, VstInt32 frames) {
-        auto* self = static_cast<ScriptedEffect*>(e->object);
-        if (self->automateIndex >= 0) self->call(audioMasterAutomate, self->automateIndex, nullptr, 0.25f);
-        if (self->deltas.empty()) return;
-        std::vector<VstMidiEvent> events(self->deltas.size());
-        std::vector<unsigned char> list(offsetof(VstEvents, events) + events.size() * sizeof(VstEvent*) + 16, 0);
-        auto* header = reinterpret_cast<VstEvents*>(list.data());
-        header->numEvents = static_cast<VstInt32>(events.size());
-        auto** slots = reinterpret_cast<VstEvent**>(list.data() + offsetof(VstEvents, events));
-        for (size_t i = 0; i < events.size(); ++i) {
-            VstMidiEvent& m = events[i];
-            std::memset(&m, 0, sizeof m);
-            m.type = kVstMidiType;
-            m.byteSize = sizeof m;
-            m.deltaFrames = self->deltas[i] < 0 ? frames + self->deltas[i] : self->deltas[i];
-            m.midiData[0] = static_cast<char>(0x90);
-            m.midiData[1] = static_cast<char>(self->nextNote++);
-            m.midiData[2] = 100;
-            m.noteOffVelocity = 7;
-            m.reserved1 = 99;
-            slots[i] = reinterpret_cast<VstEvent*>(&m);
-        }
-        self->call(audioMasterProcessEvents, 0, header);
-    }
-};
-
-void runBlock(host::Host& h, ScriptedEffect& fx, int32_t frames) {
-    std::vector<float> in(frames > 0 ? static_cast<size_t>(frames) : 0, 0.0f), out = in;
-    float* ins[2] = {in.data(), in.data()};
-    float* outs[2] = {out.data(), out.data()};
-    h.process(&fx.record, ins, outs, frames);
-}
-
-}  // namespace
 
 // Each event carries the block it came in and its absolute sample, block
 // start + deltaFrames, over blocks of any length; empty and negative blocks
@@ -167,6 +112,41 @@ TEST(HostTest, EachEffectIsAnsweredByItsOwnHost) {
     // The newest host is gone and nothing else is bound: no host answers.
     EXPECT_EQ(unbound.call(audioMasterGetSampleRate), 0);
     EXPECT_EQ(bound.call(audioMasterVersion), 0);
+}
+
+// The host that answers follows every change of the bindings, however often
+// the same effect called before: effects calling in turn, an effect bound to
+// a second host (the first one's unbind then leaves it there), unbound, bound
+// again, and its host gone.
+TEST(HostTest, EachCallIsAnsweredByTheHostBoundAtThatTime) {
+    auto a = std::make_unique<host::Host>();
+    a->sampleRateAnswer = 11025;
+    auto b = std::make_unique<host::Host>();
+    b->sampleRateAnswer = 22050;
+    host::Host newest;  // made last: answers effects that are not bound
+    newest.sampleRateAnswer = 44100;
+    ScriptedEffect one(host::Host::callback()), two(host::Host::callback());
+    auto answers = [&] {
+        return std::vector<VstIntPtr>{one.call(audioMasterGetSampleRate), two.call(audioMasterGetSampleRate),
+                                      one.call(audioMasterGetSampleRate)};
+    };
+    using A = std::vector<VstIntPtr>;
+    EXPECT_EQ(answers(), (A{44100, 44100, 44100}));
+    a->bind(&one.record);
+    b->bind(&two.record);
+    EXPECT_EQ(answers(), (A{11025, 22050, 11025}));
+    b->bind(&one.record);  // taken over without an unbind
+    EXPECT_EQ(answers(), (A{22050, 22050, 22050}));
+    a->unbind(&one.record);  // not a's any more: stays with b
+    EXPECT_EQ(answers(), (A{22050, 22050, 22050}));
+    b->unbind(&one.record);
+    EXPECT_EQ(answers(), (A{44100, 22050, 44100}));
+    a->bind(&one.record);
+    EXPECT_EQ(answers(), (A{11025, 22050, 11025}));
+    b.reset();
+    EXPECT_EQ(answers(), (A{11025, 44100, 11025}));
+    a.reset();
+    EXPECT_EQ(answers(), (A{44100, 44100, 44100}));
 }
 
 // recordCalls keeps every callback with its arguments; record = false keeps

@@ -12,19 +12,42 @@ std::map<AEffect*, Host*>& registry() {
     static std::map<AEffect*, Host*> hosts;
     return hosts;
 }
+// Moves on, under the registry's mutex, whenever an effect is bound, unbound
+// or its host goes: a thread's last look-up below holds while it is unchanged.
+// It starts at 1, so that the empty look-up (version 0) never matches.
+std::atomic<uint64_t> registryVersion{1};
+void registryChanged() { registryVersion.fetch_add(1, std::memory_order_release); }
+
 // The newest host on this thread answers calls from effects it does not know
 // yet (the entry's version query and a constructor's calls come before the
 // effect record is known).
 thread_local Host* newestHost = nullptr;
 
+// The effect this thread was last answered for and its host. An effect calls
+// back many times from the thread that processes it (each event list it hands
+// over, each automation): this answers those without the registry's lock, as
+// a host that keeps its plug-in at hand. The effect's record is not written:
+// what the plug-in finds in it stays the plug-in's own.
+struct LastLookup {
+    AEffect* effect = nullptr;
+    Host* host = nullptr;
+    uint64_t version = 0;
+};
+thread_local LastLookup lastLookup;
+
+Host* boundHost(AEffect* effect) {
+    const uint64_t version = registryVersion.load(std::memory_order_acquire);
+    if (effect == lastLookup.effect && version == lastLookup.version) return lastLookup.host;
+    std::lock_guard<std::mutex> lock(registryMutex);
+    auto it = registry().find(effect);
+    if (it == registry().end()) return nullptr;
+    lastLookup = {effect, it->second, registryVersion.load(std::memory_order_relaxed)};
+    return it->second;
+}
+
 VstIntPtr VSTCALLBACK hostCallback(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr,
                                    float opt) {
-    Host* host = nullptr;
-    {
-        std::lock_guard<std::mutex> lock(registryMutex);
-        auto it = registry().find(effect);
-        if (it != registry().end()) host = it->second;
-    }
+    Host* host = boundHost(effect);
     if (!host) host = newestHost;
     return host ? host->answer(opcode, index, value, ptr, opt) : 0;
 }
@@ -62,6 +85,7 @@ Host::~Host() {
     std::lock_guard<std::mutex> lock(registryMutex);
     for (auto it = registry().begin(); it != registry().end();)
         it = it->second == this ? registry().erase(it) : std::next(it);
+    registryChanged();
 }
 
 audioMasterCallback Host::callback() { return hostCallback; }
@@ -69,12 +93,14 @@ audioMasterCallback Host::callback() { return hostCallback; }
 void Host::bind(AEffect* effect) {
     std::lock_guard<std::mutex> lock(registryMutex);
     registry()[effect] = this;
+    registryChanged();
 }
 
 void Host::unbind(AEffect* effect) {
     std::lock_guard<std::mutex> lock(registryMutex);
     auto it = registry().find(effect);
     if (it != registry().end() && it->second == this) registry().erase(it);
+    registryChanged();
 }
 
 void Host::process(AEffect* effect, float** inputs, float** outputs, int32_t frames) {
@@ -93,14 +119,14 @@ void Host::setPosition(int64_t sample) {
 }
 
 void Host::clearRecords() {
-    std::lock_guard<std::mutex> lock(recordMutex_);
+    std::lock_guard<SpinLock> lock(recordLock_);
     capture_ = Capture{};
     calls_.clear();
     sendCalls_ = 0;
 }
 
 void Host::recordEvents(const VstEvents* list) {
-    std::lock_guard<std::mutex> lock(recordMutex_);
+    std::lock_guard<SpinLock> lock(recordLock_);
     ++sendCalls_;
     if (!list || !settings_.record) return;
     VstEvent* const* slots = list->events;  // declared with two slots, really numEvents
@@ -128,13 +154,13 @@ void Host::recordEvents(const VstEvents* list) {
 
 VstIntPtr Host::answer(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt) {
     if (settings_.recordCalls) {
-        std::lock_guard<std::mutex> lock(recordMutex_);
+        std::lock_guard<SpinLock> lock(recordLock_);
         calls_.push_back({opcode, index, value, opt});
     }
     switch (opcode) {
     case audioMasterAutomate:
         if (settings_.record) {
-            std::lock_guard<std::mutex> lock(recordMutex_);
+            std::lock_guard<SpinLock> lock(recordLock_);
             capture_.automation.push_back({blockStart(), index, opt, inProcess()});
         }
         automated(index, opt);
@@ -182,14 +208,14 @@ VstIntPtr Host::answer(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* p
     case audioMasterGetLanguage:
         return 1;
     case audioMasterUpdateDisplay: {
-        std::lock_guard<std::mutex> lock(recordMutex_);
+        std::lock_guard<SpinLock> lock(recordLock_);
         ++capture_.updateDisplayCalls;
         return 1;
     }
     case audioMasterIOChanged: {
         // The plug-in changed its inputs, outputs or initialDelay: the host
         // reads them again from the effect record when it needs them.
-        std::lock_guard<std::mutex> lock(recordMutex_);
+        std::lock_guard<SpinLock> lock(recordLock_);
         ++capture_.ioChangedCalls;
         return 1;
     }

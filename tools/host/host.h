@@ -19,6 +19,7 @@
 
 #include "platform/vst2/aeffect.h"
 #include "tools/host/capture.h"
+#include "tools/host/spin_lock.h"
 
 namespace host {
 
@@ -106,7 +107,7 @@ private:
     std::vector<HostCall> calls_;
     unsigned char timeInfo_[88] = {};
     // The audio thread and a test's other threads may both call back.
-    std::mutex recordMutex_;
+    SpinLock recordLock_;
 };
 
 }  // namespace host
