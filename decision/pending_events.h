@@ -63,4 +63,7 @@ private:
     int first = 0;
     int last = 0;
     uint64_t nextOrder = 0;
+    // At or below the earliest releaseFrom of the events held (kNever: none
+    // released); startBlock has nothing to move for a block before it.
+    int64_t earliestRelease = kNever;
 };

@@ -265,3 +265,40 @@ TEST(PendingEventsStore, RoomIsReusedAsEventsGoOut) {
     for (int i = store->size(); i < PendingEvents::kCapacity; ++i) ASSERT_TRUE(store->hold(tagged(0), t + 200));
     EXPECT_FALSE(store->hold(tagged(0), t + 200));
 }
+
+// Releases one after another, each served in the first block that starts at
+// or after its time and never before: blocks in between release nothing, and
+// events held after a release (or once the store ran empty) wait for the
+// next one.
+TEST(PendingEventsStore, EachReleaseGoesOutInTheFirstBlockFromItsTime) {
+    auto store = std::make_unique<PendingEvents>();
+    auto block = [&](int64_t start) {
+        store->startBlock(start, 64);
+        return take(*store, start + 63, start);
+    };
+    store->hold(tagged(1), 5000);
+    EXPECT_EQ(block(0), Got{});
+    store->releaseAllFrom(128);
+    store->hold(tagged(2), 8000);
+    store->releaseAllFrom(320);  // 2 from there; 1 keeps the earlier time
+    EXPECT_EQ(block(64), Got{});
+    EXPECT_EQ(block(128), (Got{{1, 0}}));
+    store->hold(tagged(3), 9000);
+    store->hold(tagged(4), 200);
+    EXPECT_EQ(block(192), (Got{{4, 8}}));
+    store->releaseAllFrom(600);  // 3 from there; 2 keeps the earlier time
+    EXPECT_EQ(block(256), Got{});
+    EXPECT_EQ(block(320), (Got{{2, 0}}));
+    EXPECT_EQ(block(576), Got{});
+    EXPECT_EQ(block(640), (Got{{3, 0}}));
+    EXPECT_EQ(store->size(), 0);
+    store->hold(tagged(5), 20000);
+    store->releaseAllFrom(720);
+    EXPECT_EQ(block(704), Got{});
+    store->hold(tagged(6), 30000);
+    EXPECT_EQ(block(768), (Got{{5, 0}}));
+    EXPECT_EQ(block(832), Got{});
+    EXPECT_EQ(store->size(), 1);
+    store->releaseAllFrom(0);  // a time already past: the next block
+    EXPECT_EQ(block(896), (Got{{6, 0}}));
+}
