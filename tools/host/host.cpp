@@ -35,21 +35,29 @@ struct LastLookup {
 };
 thread_local LastLookup lastLookup;
 
-Host* boundHost(AEffect* effect) {
-    const uint64_t version = registryVersion.load(std::memory_order_acquire);
-    if (effect == lastLookup.effect && version == lastLookup.version) return lastLookup.host;
-    std::lock_guard<std::mutex> lock(registryMutex);
-    auto it = registry().find(effect);
-    if (it == registry().end()) return nullptr;
-    lastLookup = {effect, it->second, registryVersion.load(std::memory_order_relaxed)};
-    return it->second;
+// The registry's host for `effect` (or the newest on this thread), kept for
+// the next call. Out of line, so that the usual call, which finds its host
+// kept, goes straight on to the answer.
+[[gnu::noinline]] VstIntPtr answerAfterLookUp(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value,
+                                              void* ptr, float opt) {
+    Host* host = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(registryMutex);
+        auto it = registry().find(effect);
+        if (it != registry().end()) {
+            host = it->second;
+            lastLookup = {effect, host, registryVersion.load(std::memory_order_relaxed)};
+        }
+    }
+    if (!host) host = newestHost;
+    return host ? host->answer(opcode, index, value, ptr, opt) : 0;
 }
 
 VstIntPtr VSTCALLBACK hostCallback(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr,
                                    float opt) {
-    Host* host = boundHost(effect);
-    if (!host) host = newestHost;
-    return host ? host->answer(opcode, index, value, ptr, opt) : 0;
+    if (effect == lastLookup.effect && registryVersion.load(std::memory_order_acquire) == lastLookup.version)
+        return lastLookup.host->answer(opcode, index, value, ptr, opt);
+    return answerAfterLookUp(effect, opcode, index, value, ptr, opt);
 }
 
 bool copyText(void* ptr, const char* text, size_t room) {
@@ -152,11 +160,26 @@ void Host::recordEvents(const VstEvents* list) {
     }
 }
 
+// Event lists come with every sample that queued something: they go straight
+// to their record; everything else through the switch.
 VstIntPtr Host::answer(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt) {
-    if (settings_.recordCalls) {
-        std::lock_guard<SpinLock> lock(recordLock_);
-        calls_.push_back({opcode, index, value, opt});
-    }
+    if (settings_.recordCalls) recordCall(opcode, index, value, opt);
+    if (opcode == audioMasterProcessEvents) return takeEvents(static_cast<const VstEvents*>(ptr));
+    return answerOther(opcode, index, ptr, opt);
+}
+
+void Host::recordCall(VstInt32 opcode, VstInt32 index, VstIntPtr value, float opt) {
+    std::lock_guard<SpinLock> lock(recordLock_);
+    calls_.push_back({opcode, index, value, opt});
+}
+
+VstIntPtr Host::takeEvents(const VstEvents* list) {
+    eventsHandedOver(list);
+    recordEvents(list);
+    return 1;
+}
+
+VstIntPtr Host::answerOther(VstInt32 opcode, VstInt32 index, void* ptr, float opt) {
     switch (opcode) {
     case audioMasterAutomate:
         if (settings_.record) {
@@ -175,12 +198,6 @@ VstIntPtr Host::answer(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* p
         std::memcpy(timeInfo_, fields, sizeof fields);
         std::memcpy(timeInfo_ + sizeof fields, ints, sizeof ints);
         return reinterpret_cast<VstIntPtr>(timeInfo_);
-    }
-    case audioMasterProcessEvents: {
-        const auto* list = static_cast<const VstEvents*>(ptr);
-        eventsHandedOver(list);
-        recordEvents(list);
-        return 1;
     }
     case audioMasterGetSampleRate:
         return sampleRateAnswer;

@@ -92,6 +92,9 @@ protected:
     }
 
 private:
+    void recordCall(VstInt32 opcode, VstInt32 index, VstIntPtr value, float opt);
+    VstIntPtr takeEvents(const VstEvents* list);
+    VstIntPtr answerOther(VstInt32 opcode, VstInt32 index, void* ptr, float opt);
     void recordEvents(const VstEvents* list);
 
     HostSettings settings_;
