@@ -26,9 +26,10 @@ bool isNoteEvent(const VstMidiEvent& e) {
     return status >= 0x80 && status <= 0x9F;
 }
 
-VstMidiEvent noteRecord(unsigned char status, int32_t note, int32_t velocity, int32_t offVelocity,
-                        int32_t deltaFrames) {
-    VstMidiEvent e{};
+// Written in its queue slot, every byte of it.
+void writeNoteRecord(VstMidiEvent& e, unsigned char status, int32_t note, int32_t velocity, int32_t offVelocity,
+                     int32_t deltaFrames, char mark) {
+    e = VstMidiEvent{};
     e.type = kVstMidiType;
     e.byteSize = kMidiEventBytes;
     e.deltaFrames = deltaFrames;
@@ -36,24 +37,27 @@ VstMidiEvent noteRecord(unsigned char status, int32_t note, int32_t velocity, in
     e.midiData[1] = static_cast<char>(note & 0xFF);
     e.midiData[2] = static_cast<char>(velocity & 0xFF);
     e.noteOffVelocity = static_cast<char>(offVelocity & 0xFF);
-    return e;
+    e.reserved1 = mark;
 }
 
 }  // namespace
 
-// A note-on at the current position and its note-off 50 ms later. A pair is only
-// taken whole: with 28 or more events queued it is dropped.
-static bool queuePair(Detector& fx, int32_t note, int32_t velocity, int32_t offVelocity) {
+// A note-on at the current position and its note-off 50 ms later, both
+// carrying `mark` in reserved1. A pair is only taken whole: with 28 or more
+// events queued it is dropped.
+static bool queuePair(Detector& fx, int32_t note, int32_t velocity, int32_t offVelocity, char mark) {
     if (fx.eventCount >= kMaxQueuedEvents - 1) return false;
     const int32_t on = fx.blockPos;
     const int32_t off = truncSaturated(fx.samplesPerMs * kNoteLengthMs + static_cast<double>(fx.blockPos));
-    fx.midiEvents[fx.eventCount++] = noteRecord(kNoteOn, note, velocity, offVelocity, on);
-    fx.midiEvents[fx.eventCount++] = noteRecord(kNoteOff, note, velocity, offVelocity, off);
+    VstMidiEvent* pair = fx.midiEvents + fx.eventCount;
+    writeNoteRecord(pair[0], kNoteOn, note, velocity, offVelocity, on, mark);
+    writeNoteRecord(pair[1], kNoteOff, note, velocity, offVelocity, off, mark);
+    fx.eventCount += 2;
     return true;
 }
 
 void Detector::queueNote(int32_t note, int32_t velocity) {
-    if (!queuePair(*this, note, velocity, 0)) return;
+    if (!queuePair(*this, note, velocity, 0, 0)) return;
     const float shown = static_cast<float>(velocity) / 127.0f;
     if (note == ssNote) events().toEditor(kGuiSS, shown);
     if (note == hitNote) events().toEditor(kGuiHit, shown);
@@ -64,9 +68,7 @@ void Detector::queueNote(int32_t note, int32_t velocity) {
 void Detector::queueDiagnostic(int32_t code, int32_t value, int32_t extra) {
     int32_t velocity = static_cast<int8_t>(static_cast<uint8_t>(value & 0xFF));
     if (velocity < kLowestDiagnosticVelocity) velocity = kLowestDiagnosticVelocity;
-    if (!queuePair(*this, code, velocity, extra & 0xFF)) return;
-    midiEvents[eventCount - 2].reserved1 = diag::kMark;
-    midiEvents[eventCount - 1].reserved1 = diag::kMark;
+    queuePair(*this, code, velocity, extra & 0xFF, diag::kMark);
 }
 
 // MIDI thru. Note events are filtered by the crosstalk level: while no MIDI note
