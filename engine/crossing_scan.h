@@ -97,6 +97,21 @@ inline int32_t scanEach(const float* channel, int32_t from, int32_t to, float pr
     return j;
 }
 
+// The single steps over a group of n samples from j, with the counts the
+// group loop keeps in registers: false where a sample stopped the scan (at j).
+template <class StartsStroke>
+__attribute__((always_inline)) inline bool takesEach(const float* channel, int32_t& j, int n, float& p, float limit,
+                                                     float gain, float gate, Crossings& found, int32_t& count,
+                                                     int32_t& groups, StartsStroke& startsStroke) {
+    found.count = count;
+    found.groups = groups;
+    for (int k = 0; k < n; ++k, ++j)
+        if (!takes(channel[j], j, p, limit, gain, gate, found, startsStroke)) return false;
+    count = found.count;
+    groups = found.groups;
+    return true;
+}
+
 #if defined(__SSE2__)
 // Groups of four from j on while j + 4 <= to, with the same float operations
 // as the single steps, each exact in its lane; a group in which any sample may
@@ -117,16 +132,15 @@ __attribute__((always_inline)) inline bool scanFours(const float* channel, int32
         // The sample before each: p, s0, s1, s2.
         const __m128 before = _mm_move_ss(_mm_shuffle_ps(s, s, _MM_SHUFFLE(2, 1, 0, 0)), _mm_set_ss(p));
         const __m128 inside = _mm_and_ps(_mm_cmple_ps(_mm_and_ps(x, magnitude), limits), _mm_cmpgt_ps(level, zero));
-        const __m128 mayStart =
-            _mm_and_ps(_mm_cmpgt_ps(level, gates), _mm_cmpgt_ps(_mm_mul_ps(s, _mm_sub_ps(s, before)), zero));
-        if (_mm_movemask_ps(_mm_andnot_ps(mayStart, inside)) != 0xf) {
-            found.count = count;
-            found.groups = groups;
-            for (int k = 0; k < 4; ++k, ++j)
-                if (!takes(channel[j], j, p, limit, gain, gate, found, startsStroke)) return false;
-            count = found.count;
-            groups = found.groups;
-            continue;
+        // Most groups lie wholly at or below the gate; the others are asked
+        // whether a sample moves away from zero there.
+        if (_mm_movemask_ps(_mm_and_ps(inside, _mm_cmpngt_ps(level, gates))) != 0xf) {
+            const __m128 mayStart =
+                _mm_and_ps(_mm_cmpgt_ps(level, gates), _mm_cmpgt_ps(_mm_mul_ps(s, _mm_sub_ps(s, before)), zero));
+            if (_mm_movemask_ps(_mm_andnot_ps(mayStart, inside)) != 0xf) {
+                if (!takesEach(channel, j, 4, p, limit, gain, gate, found, count, groups, startsStroke)) return false;
+                continue;
+            }
         }
         const uint32_t crossings = static_cast<uint32_t>(_mm_movemask_ps(_mm_xor_ps(s, before)));
         found.note(j, crossings, bitsOf4(crossings), count, groups);
@@ -173,19 +187,16 @@ __attribute__((target("avx2,popcnt"))) int32_t scanAvx2(const float* channel, in
         const __m256 before = _mm256_blend_ps(_mm256_permutevar8x32_ps(s, toNext), p, 1);
         const __m256 inside = _mm256_and_ps(_mm256_cmp_ps(_mm256_and_ps(x, magnitude), limits, _CMP_LE_OQ),
                                             _mm256_cmp_ps(level, zero, _CMP_GT_OQ));
-        const __m256 mayStart = _mm256_and_ps(
-            _mm256_cmp_ps(level, gates, _CMP_GT_OQ),
-            _mm256_cmp_ps(_mm256_mul_ps(s, _mm256_sub_ps(s, before)), zero, _CMP_GT_OQ));
-        if (_mm256_movemask_ps(_mm256_andnot_ps(mayStart, inside)) != 0xff) {
-            found.count = count;
-            found.groups = groups;
-            float q = _mm256_cvtss_f32(p);
-            for (int k = 0; k < 8; ++k, ++j)
-                if (!takes(channel[j], j, q, limit, gain, gate, found, startsStroke)) return j;
-            count = found.count;
-            groups = found.groups;
-            p = _mm256_set1_ps(q);
-            continue;
+        if (_mm256_movemask_ps(_mm256_and_ps(inside, _mm256_cmp_ps(level, gates, _CMP_NGT_UQ))) != 0xff) {
+            const __m256 mayStart = _mm256_and_ps(
+                _mm256_cmp_ps(level, gates, _CMP_GT_OQ),
+                _mm256_cmp_ps(_mm256_mul_ps(s, _mm256_sub_ps(s, before)), zero, _CMP_GT_OQ));
+            if (_mm256_movemask_ps(_mm256_andnot_ps(mayStart, inside)) != 0xff) {
+                float q = _mm256_cvtss_f32(p);
+                if (!takesEach(channel, j, 8, q, limit, gain, gate, found, count, groups, startsStroke)) return j;
+                p = _mm256_set1_ps(q);
+                continue;
+            }
         }
         const uint32_t crossings = static_cast<uint32_t>(_mm256_movemask_ps(_mm256_xor_ps(s, before)));
         found.note(j, crossings, std::popcount(crossings), count, groups);

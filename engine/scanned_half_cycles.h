@@ -102,6 +102,13 @@ public:
             ++end_;
         }
     }
+    // Of the valleys of a group from sample j, those up to and with lane k (a
+    // valley at a crossing is the ending half-cycle's), taken out of `mask`.
+    __attribute__((always_inline)) void valleysThrough(uint32_t& mask, int k, int32_t j, const float* levels) {
+        const uint32_t through = (2u << k) - 1;
+        valleys(mask & through, j, levels);
+        mask &= ~through;
+    }
     // The crossing at sample c ends the running half-cycle, whose peak is
     // `peak`: its lobe, as takeLobe finds it in the slots.
     __attribute__((always_inline)) void crossing(int32_t c, float peak) {
@@ -232,9 +239,7 @@ __attribute__((always_inline)) inline void recordFours(Recorder& rec, const floa
         _mm_store_ps(levels, level);
         for (; crossings != 0; crossings &= crossings - 1) {
             const int k = std::countr_zero(crossings);
-            const uint32_t upTo = (2u << k) - 1;  // a valley at the crossing is the ending half-cycle's
-            rec.valleys(valleys & upTo, j, levels);
-            valleys &= ~upTo;
+            rec.valleysThrough(valleys, k, j, levels);
             const __m128 below = _mm_castsi128_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(kLanesBelow + 8 - k)));
             rec.crossing(j + k, largestOf(_mm_max_ps(peaks, _mm_and_ps(level, below))));
             level = _mm_andnot_ps(below, level);
@@ -292,9 +297,7 @@ __attribute__((target("avx2"))) inline void recordAvx2(Detector& d, const float*
         _mm256_store_ps(levels, level);
         for (; crossings != 0; crossings &= crossings - 1) {
             const int k = std::countr_zero(crossings);
-            const uint32_t upTo = (2u << k) - 1;  // a valley at the crossing is the ending half-cycle's
-            rec.valleys(valleys & upTo, j, levels);
-            valleys &= ~upTo;
+            rec.valleysThrough(valleys, k, j, levels);
             const __m256 below = _mm256_castsi256_ps(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(kLanesBelow + 8 - k)));
             const __m256 upToHere = _mm256_max_ps(peaks, _mm256_and_ps(level, below));
             rec.crossing(j + k, largestOf(_mm_max_ps(_mm256_castps256_ps128(upToHere),
