@@ -1,9 +1,10 @@
 // The exact shortcuts of the quiet run, each held against the form it replaces:
 // the raw-sample limit against the scaled trip test (at the float edges), the
-// batched lobe records against one shift per crossing, and the four-at-a-time
-// look-ahead against the single steps (where it stops, which crossings it
-// found, and which samples it asked the onset test about), and the records of
-// the scanned half-cycles against the quiet run's one-sample steps.
+// batched lobe records against one shift per crossing, and each vector form of
+// the look-ahead (four lanes, eight lanes where the machine has them, and the
+// one the run picks) against the single steps (where it stops, which crossings
+// it found, and which samples it asked the onset test about), and the records
+// of the scanned half-cycles against the quiet run's one-sample steps.
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -11,7 +12,9 @@
 #include <cstring>
 #include <memory>
 #include <cstdint>
+#include <cstdio>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "engine/crossing_scan.h"
@@ -20,6 +23,7 @@
 #include "engine/pending_lobes.h"
 #include "engine/quiet_input_limit.h"
 #include "engine/scanned_half_cycles.h"
+#include "engine/simd_lanes.h"
 
 namespace {
 
@@ -89,6 +93,44 @@ TEST(PendingLobes, ABatchLeavesTheHistoriesAsOneShiftPerRecord) {
     }
 }
 
+// The forms of the look-ahead's scan and records, each forced.
+enum class Form { each, fours, eights, widest };
+
+const char* nameOf(Form f) {
+    switch (f) {
+        case Form::each: return "one at a time";
+        case Form::fours: return "four lanes";
+        case Form::eights: return "eight lanes";
+        case Form::widest: return "the widest form";
+    }
+    return "?";
+}
+
+// The vector forms this machine runs.
+std::vector<Form> vectorForms() {
+    std::vector<Form> forms;
+#if defined(__SSE2__)
+    forms.push_back(Form::fours);
+#endif
+#if defined(TAMBORIX_EIGHT_LANES)
+    if (simd_lanes::eightLanes()) forms.push_back(Form::eights);
+#endif
+    forms.push_back(Form::widest);
+    return forms;
+}
+
+TEST(SimdLanes, TheMachineSaysWhetherEightLanesRun) {
+    // Not a check of the answer (it is the machine's), but of the forms the
+    // tests below hold against the single steps.
+    const std::vector<Form> forms = vectorForms();
+    std::string names;
+    for (Form f : forms) names += std::string(" ") + nameOf(f);
+    std::printf("look-ahead forms under test:%s\n", names.c_str());
+#if defined(__SSE2__)
+    EXPECT_EQ(forms.front(), Form::fours);
+#endif
+}
+
 struct ScanResult {
     int32_t stop;
     int32_t count;
@@ -96,9 +138,8 @@ struct ScanResult {
     std::vector<int32_t> asked;  // the samples the onset test was asked about
 };
 
-template <bool FourAtATime>
-ScanResult runScan(const std::vector<float>& x, int32_t from, float prev, float limit, float gain, float gate,
-                   int32_t qualifyEvery) {
+ScanResult runScan(Form form, const std::vector<float>& x, int32_t from, float prev, float limit, float gain,
+                   float gate, int32_t qualifyEvery) {
     crossing_scan::Crossings found;
     ScanResult r;
     auto starts = [&r, qualifyEvery](int32_t j, float) {
@@ -106,8 +147,17 @@ ScanResult runScan(const std::vector<float>& x, int32_t from, float prev, float 
         return qualifyEvery > 0 && static_cast<int32_t>(r.asked.size()) % qualifyEvery == 0;
     };
     const int32_t to = static_cast<int32_t>(x.size());
-    r.stop = FourAtATime ? crossing_scan::scan(x.data(), from, to, prev, limit, gain, gate, found, starts)
-                         : crossing_scan::scanEach(x.data(), from, to, prev, limit, gain, gate, found, starts);
+    const float* c = x.data();
+    switch (form) {
+        case Form::each: r.stop = crossing_scan::scanEach(c, from, to, prev, limit, gain, gate, found, starts); break;
+#if defined(__SSE2__)
+        case Form::fours: r.stop = crossing_scan::scanSse2(c, from, to, prev, limit, gain, gate, found, starts); break;
+#endif
+#if defined(TAMBORIX_EIGHT_LANES)
+        case Form::eights: r.stop = crossing_scan::scanAvx2(c, from, to, prev, limit, gain, gate, found, starts); break;
+#endif
+        default: r.stop = crossing_scan::scan(c, from, to, prev, limit, gain, gate, found, starts); break;
+    }
     r.count = found.count;
     for (int32_t k = std::max(0, found.count - crossing_scan::Crossings::kKept + 1); k < found.count; ++k)
         r.kept.push_back(found.at(k));
@@ -135,19 +185,21 @@ TEST(CrossingScan, StopsAtATripAZeroOrAStrokeAndFindsEveryChangeOfSign) {
         {"the onset test fails", {0.1f, 0.5f, 0.6f, -0.1f}, 1.0f, 0.4f, 0, 4, {3}},
     };
     for (const Case& c : cases) {
-        const ScanResult r = runScan<false>(c.x, 0, 0.05f, c.limit, 1.0f, c.gate, c.qualifyEvery);
+        const ScanResult r = runScan(Form::each, c.x, 0, 0.05f, c.limit, 1.0f, c.gate, c.qualifyEvery);
         EXPECT_EQ(r.stop, c.stop) << c.name;
         EXPECT_EQ(r.kept, c.crossings) << c.name;
-        const ScanResult v = runScan<true>(c.x, 0, 0.05f, c.limit, 1.0f, c.gate, c.qualifyEvery);
-        EXPECT_EQ(v.stop, r.stop) << c.name;
-        EXPECT_EQ(v.kept, r.kept) << c.name;
-        EXPECT_EQ(v.asked, r.asked) << c.name;
+        for (Form form : vectorForms()) {
+            const ScanResult v = runScan(form, c.x, 0, 0.05f, c.limit, 1.0f, c.gate, c.qualifyEvery);
+            EXPECT_EQ(v.stop, r.stop) << c.name << ", " << nameOf(form);
+            EXPECT_EQ(v.kept, r.kept) << c.name << ", " << nameOf(form);
+            EXPECT_EQ(v.asked, r.asked) << c.name << ", " << nameOf(form);
+        }
     }
 }
 
 // Long random stretches: noise with rare trips, zeros, denormals and bursts
-// above the gate, at every start offset of the groups of four.
-TEST(CrossingScan, FourAtATimeGivesTheSingleSteps) {
+// above the gate, at every start offset of the groups of four and of eight.
+TEST(CrossingScan, EachVectorFormGivesTheSingleSteps) {
     std::mt19937 rng(41);
     std::normal_distribution<float> gauss(0.0f, 1e-3f);
     for (int trial = 0; trial < 400; ++trial) {
@@ -167,12 +219,14 @@ TEST(CrossingScan, FourAtATimeGivesTheSingleSteps) {
         const int32_t from = static_cast<int32_t>(rng() % 8);
         const int32_t qualifyEvery = static_cast<int32_t>(rng() % 6);
         const float limit = 0.1f;
-        const ScanResult r = runScan<false>(x, from, 1e-3f, limit, gain, gate, qualifyEvery);
-        const ScanResult v = runScan<true>(x, from, 1e-3f, limit, gain, gate, qualifyEvery);
-        ASSERT_EQ(v.stop, r.stop) << trial;
-        ASSERT_EQ(v.count, r.count) << trial;
-        ASSERT_EQ(v.kept, r.kept) << trial;
-        ASSERT_EQ(v.asked, r.asked) << trial;
+        const ScanResult r = runScan(Form::each, x, from, 1e-3f, limit, gain, gate, qualifyEvery);
+        for (Form form : vectorForms()) {
+            const ScanResult v = runScan(form, x, from, 1e-3f, limit, gain, gate, qualifyEvery);
+            ASSERT_EQ(v.stop, r.stop) << trial << ", " << nameOf(form);
+            ASSERT_EQ(v.count, r.count) << trial << ", " << nameOf(form);
+            ASSERT_EQ(v.kept, r.kept) << trial << ", " << nameOf(form);
+            ASSERT_EQ(v.asked, r.asked) << trial << ", " << nameOf(form);
+        }
         // The crossings are the changes of sign up to the stop.
         int32_t changes = 0;
         float p = 1e-3f;
@@ -217,8 +271,7 @@ struct Records {
     float peaks[14];
 };
 
-template <bool Ringed>
-Records recordScanned(const std::vector<float>& x, int32_t from, float gain, const Records& start) {
+Records recordScanned(Form form, const std::vector<float>& x, int32_t from, float gain, const Records& start) {
     auto d = std::make_unique<Detector>();
     std::memcpy(d->valleyPos, start.valleyPos, sizeof d->valleyPos);
     std::memcpy(d->valleyLevel, start.valleyLevel, sizeof d->valleyLevel);
@@ -226,10 +279,16 @@ Records recordScanned(const std::vector<float>& x, int32_t from, float gain, con
     std::memcpy(d->halfCyclePeaks, start.peaks, sizeof d->halfCyclePeaks);
     Records r = start;
     const int32_t to = static_cast<int32_t>(x.size());
-    if (Ringed)
-        scanned_half_cycles::record(*d, x.data(), from, to, gain, r.running, r.pending);
-    else
-        scanned_half_cycles::recordEach(*d, x.data(), from, to, gain, r.running, r.pending);
+    switch (form) {
+        case Form::each: scanned_half_cycles::recordEach(*d, x.data(), from, to, gain, r.running, r.pending); break;
+#if defined(__SSE2__)
+        case Form::fours: scanned_half_cycles::recordSse2(*d, x.data(), from, to, gain, r.running, r.pending); break;
+#endif
+#if defined(TAMBORIX_EIGHT_LANES)
+        case Form::eights: scanned_half_cycles::recordAvx2(*d, x.data(), from, to, gain, r.running, r.pending); break;
+#endif
+        default: scanned_half_cycles::record(*d, x.data(), from, to, gain, r.running, r.pending); break;
+    }
     std::memcpy(r.valleyPos, d->valleyPos, sizeof r.valleyPos);
     std::memcpy(r.valleyLevel, d->valleyLevel, sizeof r.valleyLevel);
     std::memcpy(r.lengths, d->halfCycleLengths, sizeof r.lengths);
@@ -249,18 +308,18 @@ std::vector<int64_t> bitsOf(const Records& r) {
     return b;
 }
 
-// The records four at a time from a ring of valleys against the one-sample
-// steps (one shift per valley), from running half-cycles with none to more
-// than five valleys, at every start offset of the groups of four, with
-// batches that fill on the way.
-TEST(ScannedHalfCycles, FourAtATimeFromARingOfValleysGivesTheOneSampleSteps) {
+// The records of each vector form from a ring of valleys against the
+// one-sample steps (one shift per valley), from running half-cycles with none
+// to more than five valleys, at every start offset of the groups of four and
+// of eight, with batches that fill on the way.
+TEST(ScannedHalfCycles, EachVectorFormFromARingOfValleysGivesTheOneSampleSteps) {
     std::mt19937 rng(57);
     std::uniform_real_distribution<float> unit(0.0f, 1.0f);
     int withManyValleys = 0, crossings = 0;
     for (int trial = 0; trial < 3000; ++trial) {
         const float gain = trial % 3 == 0 ? -2.5f : 1.75f;
         const std::vector<float> x = scannedStretch(rng, 1 + rng() % 400, gain);
-        const int32_t from = static_cast<int32_t>(rng() % std::min<size_t>(x.size(), 6));
+        const int32_t from = static_cast<int32_t>(rng() % std::min<size_t>(x.size(), 10));
         Records start{};
         // The running half-cycle so far: opened `open` samples before `from`,
         // with some of its valleys already in the slots, newest first.
@@ -281,9 +340,11 @@ TEST(ScannedHalfCycles, FourAtATimeFromARingOfValleysGivesTheOneSampleSteps) {
         for (int32_t& l : start.lengths) l = static_cast<int32_t>(rng() % 200);
         for (float& p : start.peaks) p = unit(rng);
 
-        const Records each = recordScanned<false>(x, from, gain, start);
-        const Records ringed = recordScanned<true>(x, from, gain, start);
-        ASSERT_EQ(bitsOf(ringed), bitsOf(each)) << "trial " << trial;
+        const Records each = recordScanned(Form::each, x, from, gain, start);
+        for (Form form : vectorForms()) {
+            const Records grouped = recordScanned(form, x, from, gain, start);
+            ASSERT_EQ(bitsOf(grouped), bitsOf(each)) << "trial " << trial << ", " << nameOf(form);
+        }
         withManyValleys += each.valleyPos[4] != 0;
         crossings += each.running.origin >= from;
     }
