@@ -9,7 +9,7 @@
 #include "params/mappings.h"
 #include "params/numeric.h"
 #include "decision/diagnostic_codes.h"
-#include "engine/decay_bounds.h"
+#include "engine/decay_learning.h"
 #include "engine/engine_constants.h"
 
 using namespace engine_constants;
@@ -28,18 +28,6 @@ bool steadyByTheRule(const float (&peaks)[14], float gain, float& loudest) {
     }
     const float mean = sum / 14.0f;
     return loudest / mean < kSteadyNoiseRatio;
-}
-
-// Whether -log(ratio) / tp may lie within 0.015..0.1, the plausible decay rates,
-// for a ratio in 0..1 and 0 < tp <= 1000 ms: false only when the ratio lies
-// clearly beyond e^(-0.015 tp) or clearly below e^(-0.1 tp), by a thousandth,
-// which is far more than the rounding of the power, the logarithm and the
-// division (and than the difference between e and 2.71828f over the table).
-bool plausibleDecay(float ratio, float tp) {
-    decay_bounds::Bracket slowest, fastest;
-    if (decay_bounds::bracket(-0.015f * tp, slowest) && toDouble(ratio) >= toDouble(slowest.hi) * 1.001) return false;
-    if (decay_bounds::bracket(-0.1f * tp, fastest) && toDouble(ratio) <= toDouble(fastest.lo) * 0.999) return false;
-    return true;
 }
 
 }  // namespace
@@ -93,7 +81,7 @@ void Detector::learnNoiseThreshold() {
 
 // Within 300 ms after a stroke: the peak of the half-cycle that just ended is
 // compared with the decay model the onset test uses.
-void Detector::learnScanLengthAndDecay() {
+void Detector::learnScanLengthAndDecay(bool decayTestsPassed) {
     if (!calInput || strokeActive) return;
     // 0.01 ms < samplesSinceStroke / samplesPerMs < 300 ms, as float milliseconds.
     const TimeLimits& limits = timeLimits.at(samplesPerMs);
@@ -111,28 +99,14 @@ void Detector::learnScanLengthAndDecay() {
         return;
     }
 
-    // Without a stroke level or a peak time the measured rate is not a finite
-    // number in range, and nothing below can happen: skip the logarithm.
-    if (last == 0.0f || tp == 0.0f) return;
     const float th = thresh * inputGain;
     const float nf = noiseFloor;
     const float coeff = decayCoeff;
-    // The measured rate is -log(ratio) / tp for this ratio of the peaks: outside
-    // 0..1 the logarithm is not below zero (or not a number), the rate is no
-    // plausible decay, and neither step below can act.
+    // The tests that change nothing first (engine/decay_learning.h): on a noise
+    // bed most peaks fail them, and the power and the logarithm are not needed.
+    if (!decayTestsPassed && !decay_learning::mayMoveDecay(p1, tp, {last, th, nf, coeff})) return;
     const float peakRatio = p1 / last - th - nf;
-    if (tp > 0.0f && !(peakRatio > 0.0f && peakRatio < 1.0f)) return;
-    if (tp > 0.0f && tp <= 1000.0f && !plausibleDecay(peakRatio, tp)) return;
     const float y = tp * coeff;
-    // The model grows with the power, and the peak's distance below it with the
-    // model: when neither end of the power's bracket puts the peak far from the
-    // model, the exact model cannot either.
-    decay_bounds::Bracket power;
-    if (last > 0.0f && decay_bounds::bracket(y, power)) {
-        const float lowest = power.lo * last + th + nf - p1;
-        const float highest = power.hi * last + th + nf - p1;
-        if (toDouble(lowest) >= -kFarAbove && toDouble(highest) <= kFarBelow) return;
-    }
     const float model = ::powf(kDecayBase, y) * last + th + nf;
     const float below = model - p1;  // positive while the peak stays under the model
     const bool farAbove = below < 0.0f && std::fabs(toDouble(below)) > kFarAbove;
