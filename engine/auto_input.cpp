@@ -104,42 +104,19 @@ void Detector::learnScanLengthAndDecay(bool decayTestsPassed) {
     const float coeff = decayCoeff;
     // The tests that change nothing first (engine/decay_learning.h): on a noise
     // bed most peaks fail them, and the power and the logarithm are not needed.
-    if (!decayTestsPassed && !decay_learning::mayMoveDecay(p1, tp, {last, th, nf, coeff})) return;
-    const float peakRatio = p1 / last - th - nf;
-    const float y = tp * coeff;
-    const float model = ::powf(kDecayBase, y) * last + th + nf;
-    const float below = model - p1;  // positive while the peak stays under the model
-    const bool farAbove = below < 0.0f && std::fabs(toDouble(below)) > kFarAbove;
-    const bool farBelow = below > 0.0f && std::fabs(toDouble(below)) > kFarBelow;
-    if (!farAbove && !farBelow) return;
-    const float ratio = below / model;
-    const float rate = -::logf(peakRatio) / tp;  // decay per ms the peak shows
-
-    const bool plausibleRate = toDouble(rate) > kSlowestDecay && toDouble(rate) < kFastestDecay;
-    // Ringing above the model: the drum decays more slowly; adopt its rate at once.
-    if (farAbove && plausibleRate) {
-        report(diag::kDecayAboveModel, truncSaturated(p1 * 300.0f - model * 300.0f),
-               truncSaturated(coeff * 1000.0f));
-        if (std::fabs(toDouble(ratio)) > kFastRatio)
-            ++decayFastCount;
-        else
-            decayFastCount = 0;
-        if (decayFastCount > 0) {
-            setParameterAutomated(kHitDecay, rate);
-            decayFastCount = 0;
-        }
-    }
-    // Ringing well below the model for eleven peaks in a row: move a quarter of
+    const decay_learning::Stroke stroke{last, th, nf, coeff};
+    if (!decayTestsPassed && !decay_learning::mayMoveDecay(p1, tp, stroke)) return;
+    const decay_learning::Judgement j = decay_learning::judge(p1, tp, stroke);
+    if (!j.moves()) return;
+    // Ringing above the model: the drum decays more slowly; adopt its rate at
+    // once. Ringing well below it for eleven peaks in a row: move a quarter of
     // the way towards the faster measured rate.
-    if (farBelow && plausibleRate) {
-        report(diag::kDecayBelowModel, truncSaturated(model * 300.0f - p1 * 300.0f));
-        if (std::fabs(toDouble(ratio)) > kSlowRatio)
-            ++decaySlowCount;
-        else
-            decaySlowCount = 0;
-        if (decaySlowCount > kSlowPeaksToAdopt) {
-            setParameterAutomated(kHitDecay, (rate - 3.0f * decayCoeff) * 0.25f);
-            decaySlowCount = 0;
-        }
-    }
+    if (j.farAbove)
+        report(diag::kDecayAboveModel, truncSaturated(p1 * 300.0f - j.model * 300.0f), truncSaturated(coeff * 1000.0f));
+    else
+        report(diag::kDecayBelowModel, truncSaturated(j.model * 300.0f - p1 * 300.0f));
+    const decay_learning::Counts counts = decay_learning::nextCounts(j, decayFastCount, decaySlowCount);
+    decayFastCount = counts.fast;
+    decaySlowCount = counts.slow;
+    if (counts.adopt) setParameterAutomated(kHitDecay, j.farAbove ? j.rate : (j.rate - 3.0f * decayCoeff) * 0.25f);
 }

@@ -5,6 +5,9 @@
 // back for the step: on a noise bed after a stroke most crossings fail them.
 #pragma once
 
+#include <cmath>
+#include <cstdint>
+
 #include "engine/decay_bounds.h"
 #include "engine/engine_constants.h"
 #include "params/numeric.h"
@@ -50,6 +53,65 @@ inline bool mayMoveDecay(float p1, float tp, const Stroke& s) {
         if (toDouble(lowest) >= -kFarAbove && toDouble(highest) <= kFarBelow) return false;
     }
     return true;
+}
+
+// Where a peak that passed those tests lies against the exact model, and the
+// rate it shows (worked out only for a peak far from the model).
+struct Judgement {
+    float model = 0.0f, ratio = 0.0f, rate = 0.0f;
+    bool farAbove = false, farBelow = false, plausibleRate = false;
+    // Whether the step reports it and counts it.
+    bool moves() const { return plausibleRate && (farAbove || farBelow); }
+};
+
+inline Judgement judge(float p1, float tp, const Stroke& s) {
+    using namespace engine_constants;
+    Judgement j;
+    const float peakRatio = p1 / s.last - s.th - s.nf;
+    j.model = ::powf(kDecayBase, tp * s.coeff) * s.last + s.th + s.nf;
+    const float below = j.model - p1;  // positive while the peak stays under the model
+    j.farAbove = below < 0.0f && std::fabs(toDouble(below)) > kFarAbove;
+    j.farBelow = below > 0.0f && std::fabs(toDouble(below)) > kFarBelow;
+    if (!j.farAbove && !j.farBelow) return j;
+    j.ratio = below / j.model;
+    j.rate = -::logf(peakRatio) / tp;  // decay per ms the peak shows
+    j.plausibleRate = toDouble(j.rate) > kSlowestDecay && toDouble(j.rate) < kFastestDecay;
+    return j;
+}
+
+// The counts of peaks far above and far below the model after one that moves
+// it, and whether the hit decay takes the measured rate now: a peak far above
+// by more than a fifth of the model at once, peaks far below by more than 30 %
+// of it once eleven came in a row.
+struct Counts {
+    int32_t fast, slow;
+    bool adopt;
+};
+
+inline Counts nextCounts(const Judgement& j, int32_t fast, int32_t slow) {
+    using namespace engine_constants;
+    bool adopt = false;
+    if (j.farAbove) {
+        if (std::fabs(toDouble(j.ratio)) > kFastRatio)
+            ++fast;
+        else
+            fast = 0;
+        if (fast > 0) {
+            adopt = true;
+            fast = 0;
+        }
+    }
+    if (j.farBelow) {
+        if (std::fabs(toDouble(j.ratio)) > kSlowRatio)
+            ++slow;
+        else
+            slow = 0;
+        if (slow > kSlowPeaksToAdopt) {
+            adopt = true;
+            slow = 0;
+        }
+    }
+    return {fast, slow, adopt};
 }
 
 }  // namespace decay_learning

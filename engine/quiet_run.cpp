@@ -257,16 +257,30 @@ int32_t Detector::runQuiet(const float* channel, float* out0, float* out1, int32
     // run's own floorLevel holds until a setting changes, which ends the run).
     // Where they pass, the step is told so and does not make them again.
     bool decayTestsPassed = false;
+    float decayPeakTime = 0.0f;
+    auto decayStroke = [&] { return decay_learning::Stroke{last, floorLevel, noiseFloor, decayCoeff}; };
     auto decayStepMayAct = [&](int32_t sinceStroke) {
         const float p1 = halfCyclePeaks[1];
         decayTestsPassed = false;
         if (last == 0.0f) return false;
         if (limits.within10Ms(sinceStroke) && toDouble(p1) > toDouble(last) * kLouderAfterStroke) return true;
-        const float tp = newPeak            ? peakTimeAt(samplesSinceStroke + (peakIndex + 1 - synced))
-                         : peakTimePending ? peakTimeAt(peakTimeCount)
-                                           : peakTime;
-        decayTestsPassed = decay_learning::mayMoveDecay(p1, tp, {last, floorLevel, noiseFloor, decayCoeff});
+        decayPeakTime = newPeak            ? peakTimeAt(samplesSinceStroke + (peakIndex + 1 - synced))
+                        : peakTimePending ? peakTimeAt(peakTimeCount)
+                                          : peakTime;
+        decayTestsPassed = decay_learning::mayMoveDecay(p1, decayPeakTime, decayStroke());
         return decayTestsPassed;
+    };
+    // With Debug off, a peak that passed them and only moves the counts of
+    // peaks far from the model moves them here: the step would report nothing
+    // and adopt nothing, and its other reads are the run's own.
+    auto decayStepOnlyCounts = [&] {
+        const decay_learning::Judgement j = decay_learning::judge(halfCyclePeaks[1], decayPeakTime, decayStroke());
+        if (!j.moves()) return true;
+        const decay_learning::Counts counts = decay_learning::nextCounts(j, decayFastCount, decaySlowCount);
+        if (counts.adopt) return false;
+        decayFastCount = counts.fast;
+        decaySlowCount = counts.slow;
+        return true;
     };
     // Everything, up to and with sample `through`, before the full steps take
     // over or at the end of the run.
@@ -366,8 +380,9 @@ int32_t Detector::runQuiet(const float* channel, float* out0, float* out1, int32
                     learns = true;
                 }
             }
-            const bool decays = calibrating && limits.afterStrokeWindow(samplesSinceStroke + since) &&
-                                (learns || decayStepMayAct(samplesSinceStroke + since));
+            bool decays = calibrating && limits.afterStrokeWindow(samplesSinceStroke + since) &&
+                          (learns || decayStepMayAct(samplesSinceStroke + since));
+            if (decays && !learns && decayTestsPassed && !debug && decayStepOnlyCounts()) decays = false;
             if (learns || decays) {
                 writeCounters(i);
                 const int before = out.size();
