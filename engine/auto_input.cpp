@@ -38,7 +38,7 @@ bool steadyByTheRule(const float (&peaks)[14], float gain, float& loudest) {
 // peaks are the stroke's own ringing, which must not become the threshold.
 //
 // This runs at every zero crossing of the quiet, so it avoids the 14 divisions
-// and the serial sum where they cannot change the outcome: dividing by a
+// and the serial float sum where they cannot change the outcome: dividing by a
 // positive gain keeps the order, so the loudest is the largest raw peak divided
 // once, and the gain cancels from the ratio. The rule's float rounding moves the
 // ratio by about 1e-6; only a ratio within 1e-5 of the limit takes the exact path.
@@ -62,8 +62,10 @@ void Detector::learnNoiseThreshold() {
         loudest = largest / gain;
         steady = false;
         if (toDouble(loudest) > kSilenceLevel) {
-            double total = 0.0;
-            for (float peak : halfCyclePeaks) total += peak;
+            // Newest first, written out: a loop of 14 is not unrolled at -O2.
+            auto d = [p](int k) { return toDouble(p[k]); };
+            const double total = 0.0 + d(0) + d(1) + d(2) + d(3) + d(4) + d(5) + d(6) + d(7) + d(8) + d(9) + d(10) +
+                                 d(11) + d(12) + d(13);
             const double ratio = 14.0 * toDouble(largest) / total;
             if (ratio < toDouble(kSteadyNoiseRatio) * (1.0 - 1e-5))
                 steady = true;
