@@ -38,8 +38,9 @@ struct Stroke {
 // a number), and the rate is no plausible decay; and where neither end of the
 // power's bracket puts the peak far from the model, the exact model cannot
 // either (the model grows with the power, the peak's distance below it with
-// the model).
-inline bool mayMoveDecay(float p1, float tp, const Stroke& s) {
+// the model). Always inlined: a call from the quiet run's loop costs more than
+// the tests, which most crossings fail at the first.
+__attribute__((always_inline)) inline bool mayMoveDecay(float p1, float tp, const Stroke& s) {
     using engine_constants::kFarAbove;
     using engine_constants::kFarBelow;
     if (s.last == 0.0f || tp == 0.0f) return false;
