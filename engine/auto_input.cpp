@@ -9,7 +9,7 @@
 #include "params/mappings.h"
 #include "params/numeric.h"
 #include "decision/diagnostic_codes.h"
-#include "engine/decay_bounds.h"
+#include "engine/decay_learning.h"
 #include "engine/engine_constants.h"
 
 using namespace engine_constants;
@@ -30,18 +30,6 @@ bool steadyByTheRule(const float (&peaks)[14], float gain, float& loudest) {
     return loudest / mean < kSteadyNoiseRatio;
 }
 
-// Whether -log(ratio) / tp may lie within 0.015..0.1, the plausible decay rates,
-// for a ratio in 0..1 and 0 < tp <= 1000 ms: false only when the ratio lies
-// clearly beyond e^(-0.015 tp) or clearly below e^(-0.1 tp), by a thousandth,
-// which is far more than the rounding of the power, the logarithm and the
-// division (and than the difference between e and 2.71828f over the table).
-bool plausibleDecay(float ratio, float tp) {
-    decay_bounds::Bracket slowest, fastest;
-    if (decay_bounds::bracket(-0.015f * tp, slowest) && toDouble(ratio) >= toDouble(slowest.hi) * 1.001) return false;
-    if (decay_bounds::bracket(-0.1f * tp, fastest) && toDouble(ratio) <= toDouble(fastest.lo) * 0.999) return false;
-    return true;
-}
-
 }  // namespace
 
 // After more than 500 ms of quiet the last 14 half-cycle peaks are noise: when
@@ -50,7 +38,7 @@ bool plausibleDecay(float ratio, float tp) {
 // peaks are the stroke's own ringing, which must not become the threshold.
 //
 // This runs at every zero crossing of the quiet, so it avoids the 14 divisions
-// and the serial sum where they cannot change the outcome: dividing by a
+// and the serial float sum where they cannot change the outcome: dividing by a
 // positive gain keeps the order, so the loudest is the largest raw peak divided
 // once, and the gain cancels from the ratio. The rule's float rounding moves the
 // ratio by about 1e-6; only a ratio within 1e-5 of the limit takes the exact path.
@@ -74,8 +62,10 @@ void Detector::learnNoiseThreshold() {
         loudest = largest / gain;
         steady = false;
         if (toDouble(loudest) > kSilenceLevel) {
-            double total = 0.0;
-            for (float peak : halfCyclePeaks) total += peak;
+            // Newest first, written out: a loop of 14 is not unrolled at -O2.
+            auto d = [p](int k) { return toDouble(p[k]); };
+            const double total = 0.0 + d(0) + d(1) + d(2) + d(3) + d(4) + d(5) + d(6) + d(7) + d(8) + d(9) + d(10) +
+                                 d(11) + d(12) + d(13);
             const double ratio = 14.0 * toDouble(largest) / total;
             if (ratio < toDouble(kSteadyNoiseRatio) * (1.0 - 1e-5))
                 steady = true;
@@ -93,7 +83,7 @@ void Detector::learnNoiseThreshold() {
 
 // Within 300 ms after a stroke: the peak of the half-cycle that just ended is
 // compared with the decay model the onset test uses.
-void Detector::learnScanLengthAndDecay() {
+void Detector::learnScanLengthAndDecay(bool decayTestsPassed) {
     if (!calInput || strokeActive) return;
     // 0.01 ms < samplesSinceStroke / samplesPerMs < 300 ms, as float milliseconds.
     const TimeLimits& limits = timeLimits.at(samplesPerMs);
@@ -111,61 +101,24 @@ void Detector::learnScanLengthAndDecay() {
         return;
     }
 
-    // Without a stroke level or a peak time the measured rate is not a finite
-    // number in range, and nothing below can happen: skip the logarithm.
-    if (last == 0.0f || tp == 0.0f) return;
     const float th = thresh * inputGain;
     const float nf = noiseFloor;
     const float coeff = decayCoeff;
-    // The measured rate is -log(ratio) / tp for this ratio of the peaks: outside
-    // 0..1 the logarithm is not below zero (or not a number), the rate is no
-    // plausible decay, and neither step below can act.
-    const float peakRatio = p1 / last - th - nf;
-    if (tp > 0.0f && !(peakRatio > 0.0f && peakRatio < 1.0f)) return;
-    if (tp > 0.0f && tp <= 1000.0f && !plausibleDecay(peakRatio, tp)) return;
-    const float y = tp * coeff;
-    // The model grows with the power, and the peak's distance below it with the
-    // model: when neither end of the power's bracket puts the peak far from the
-    // model, the exact model cannot either.
-    decay_bounds::Bracket power;
-    if (last > 0.0f && decay_bounds::bracket(y, power)) {
-        const float lowest = power.lo * last + th + nf - p1;
-        const float highest = power.hi * last + th + nf - p1;
-        if (toDouble(lowest) >= -kFarAbove && toDouble(highest) <= kFarBelow) return;
-    }
-    const float model = ::powf(kDecayBase, y) * last + th + nf;
-    const float below = model - p1;  // positive while the peak stays under the model
-    const bool farAbove = below < 0.0f && std::fabs(toDouble(below)) > kFarAbove;
-    const bool farBelow = below > 0.0f && std::fabs(toDouble(below)) > kFarBelow;
-    if (!farAbove && !farBelow) return;
-    const float ratio = below / model;
-    const float rate = -::logf(peakRatio) / tp;  // decay per ms the peak shows
-
-    const bool plausibleRate = toDouble(rate) > kSlowestDecay && toDouble(rate) < kFastestDecay;
-    // Ringing above the model: the drum decays more slowly; adopt its rate at once.
-    if (farAbove && plausibleRate) {
-        report(diag::kDecayAboveModel, truncSaturated(p1 * 300.0f - model * 300.0f),
-               truncSaturated(coeff * 1000.0f));
-        if (std::fabs(toDouble(ratio)) > kFastRatio)
-            ++decayFastCount;
-        else
-            decayFastCount = 0;
-        if (decayFastCount > 0) {
-            setParameterAutomated(kHitDecay, rate);
-            decayFastCount = 0;
-        }
-    }
-    // Ringing well below the model for eleven peaks in a row: move a quarter of
+    // The tests that change nothing first (engine/decay_learning.h): on a noise
+    // bed most peaks fail them, and the power and the logarithm are not needed.
+    const decay_learning::Stroke stroke{last, th, nf, coeff};
+    if (!decayTestsPassed && !decay_learning::mayMoveDecay(p1, tp, stroke)) return;
+    const decay_learning::Judgement j = decay_learning::judge(p1, tp, stroke);
+    if (!j.moves()) return;
+    // Ringing above the model: the drum decays more slowly; adopt its rate at
+    // once. Ringing well below it for eleven peaks in a row: move a quarter of
     // the way towards the faster measured rate.
-    if (farBelow && plausibleRate) {
-        report(diag::kDecayBelowModel, truncSaturated(model * 300.0f - p1 * 300.0f));
-        if (std::fabs(toDouble(ratio)) > kSlowRatio)
-            ++decaySlowCount;
-        else
-            decaySlowCount = 0;
-        if (decaySlowCount > kSlowPeaksToAdopt) {
-            setParameterAutomated(kHitDecay, (rate - 3.0f * decayCoeff) * 0.25f);
-            decaySlowCount = 0;
-        }
-    }
+    if (j.farAbove)
+        report(diag::kDecayAboveModel, truncSaturated(p1 * 300.0f - j.model * 300.0f), truncSaturated(coeff * 1000.0f));
+    else
+        report(diag::kDecayBelowModel, truncSaturated(j.model * 300.0f - p1 * 300.0f));
+    const decay_learning::Counts counts = decay_learning::nextCounts(j, decayFastCount, decaySlowCount);
+    decayFastCount = counts.fast;
+    decaySlowCount = counts.slow;
+    if (counts.adopt) setParameterAutomated(kHitDecay, j.farAbove ? j.rate : (j.rate - 3.0f * decayCoeff) * 0.25f);
 }

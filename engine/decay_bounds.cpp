@@ -13,6 +13,8 @@ Table::Table() {
     for (int k = 0; k < kSteps; ++k) {
         below[k] = static_cast<float>(power(k + 1) * (1.0 - 1e-4));
         above[k] = static_cast<float>(power(k) * (1.0 + 1e-4));
+        aboveWidened[k] = static_cast<double>(above[k]) * 1.001;
+        belowNarrowed[k] = static_cast<double>(below[k]) * 0.999;
     }
 }
 

@@ -158,7 +158,9 @@ public:
 
     // ---- Auto Input learning (engine/auto_input.cpp) -------------------------
     void learnNoiseThreshold();
-    void learnScanLengthAndDecay();
+    // decayTestsPassed: the caller made the decay part's tests that change
+    // nothing (engine/decay_learning.h) on these very values, and they passed.
+    void learnScanLengthAndDecay(bool decayTestsPassed = false);
 
     // ---- note decision (decision/) -------------------------------------------
     bool onsetQualifies(float s);

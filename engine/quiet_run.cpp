@@ -24,6 +24,7 @@
 #include "decision/decision_constants.h"
 #include "engine/clip_level.h"
 #include "engine/crossing_scan.h"
+#include "engine/decay_learning.h"
 #include "engine/detector.h"
 #include "engine/engine_constants.h"
 #include "engine/history.h"
@@ -246,25 +247,40 @@ int32_t Detector::runQuiet(const float* channel, float* out0, float* out1, int32
         halfCyclePeaks[0] = peak;
         holdOffFrom = holdOffStart();
     };
-    // The decay learning's own first tests, on the histories and counters as
-    // writeCounters would leave them (nothing is pending while calibrating, and
-    // only the running half-cycle's peak is written): without a stroke level,
-    // or with the just-ended peak's ratio to the stroke outside 0..1 at a peak
-    // time not below zero, it only settles the peak time, which is settled
-    // where it is read anyway. Only for a crossing where the noise learning
-    // does not run first (that one may move the threshold; the run's own
-    // floorLevel holds until a setting changes, which ends the run). The tests
-    // change nothing, so the one a noise bed passes most often comes first.
+    // The decay learning's own tests that change nothing, on the histories
+    // and counters as writeCounters would leave them (nothing is pending
+    // while calibrating, and only the running half-cycle's peak is written):
+    // where the scan-length step cannot act and the peak cannot move the
+    // decay (engine/decay_learning.h), the step only settles the peak time,
+    // which is settled where it is read anyway. Only for a crossing where the
+    // noise learning does not run first (that one may move the threshold; the
+    // run's own floorLevel holds until a setting changes, which ends the run).
+    // Where they pass, the step is told so and does not make them again.
+    bool decayTestsPassed = false;
+    float decayPeakTime = 0.0f;
+    auto decayStroke = [&] { return decay_learning::Stroke{last, floorLevel, noiseFloor, decayCoeff}; };
     auto decayStepMayAct = [&](int32_t sinceStroke) {
         const float p1 = halfCyclePeaks[1];
+        decayTestsPassed = false;
         if (last == 0.0f) return false;
-        const float peakRatio = p1 / last - floorLevel - noiseFloor;
-        if (peakRatio > 0.0f && peakRatio < 1.0f) return true;
         if (limits.within10Ms(sinceStroke) && toDouble(p1) > toDouble(last) * kLouderAfterStroke) return true;
-        const float tp = newPeak            ? peakTimeAt(samplesSinceStroke + (peakIndex + 1 - synced))
-                         : peakTimePending ? peakTimeAt(peakTimeCount)
-                                           : peakTime;
-        return !(tp >= 0.0f);
+        decayPeakTime = newPeak            ? peakTimeAt(samplesSinceStroke + (peakIndex + 1 - synced))
+                        : peakTimePending ? peakTimeAt(peakTimeCount)
+                                          : peakTime;
+        decayTestsPassed = decay_learning::mayMoveDecay(p1, decayPeakTime, decayStroke());
+        return decayTestsPassed;
+    };
+    // With Debug off, a peak that passed them and only moves the counts of
+    // peaks far from the model moves them here: the step would report nothing
+    // and adopt nothing, and its other reads are the run's own.
+    auto decayStepOnlyCounts = [&] {
+        const decay_learning::Judgement j = decay_learning::judge(halfCyclePeaks[1], decayPeakTime, decayStroke());
+        if (!j.moves()) return true;
+        const decay_learning::Counts counts = decay_learning::nextCounts(j, decayFastCount, decaySlowCount);
+        if (counts.adopt) return false;
+        decayFastCount = counts.fast;
+        decaySlowCount = counts.slow;
+        return true;
     };
     // Everything, up to and with sample `through`, before the full steps take
     // over or at the end of the run.
@@ -364,13 +380,14 @@ int32_t Detector::runQuiet(const float* channel, float* out0, float* out1, int32
                     learns = true;
                 }
             }
-            const bool decays = calibrating && limits.afterStrokeWindow(samplesSinceStroke + since) &&
-                                (learns || decayStepMayAct(samplesSinceStroke + since));
+            bool decays = calibrating && limits.afterStrokeWindow(samplesSinceStroke + since) &&
+                          (learns || decayStepMayAct(samplesSinceStroke + since));
+            if (decays && !learns && decayTestsPassed && !debug && decayStepOnlyCounts()) decays = false;
             if (learns || decays) {
                 writeCounters(i);
                 const int before = out.size();
                 if (learns) learnNoiseThreshold();
-                if (decays) learnScanLengthAndDecay();
+                if (decays) learnScanLengthAndDecay(!learns && decayTestsPassed);
                 onsetArmed = armed;
                 if (eventCount != 0 || out.size() != before || out.holdsUrgent()) {
                     // It decided something: the rest of the sample the full way.

@@ -5,6 +5,7 @@
 #include <random>
 
 #include "detection_fixture.h"
+#include "engine/decay_learning.h"
 
 namespace {
 
@@ -370,6 +371,51 @@ TEST_F(AutoInput, DecayStepMatchesTheLiteralRuleEverywhere) {
         adjustments += static_cast<int>(got.size());
     }
     EXPECT_GT(adjustments, 500);
+}
+
+// The tests that change nothing, which the quiet run makes before it writes
+// its counters back and the step makes before its power and logarithm, say no
+// only where the literal rule changes nothing either: on random strokes and
+// peaks, and on peaks placed at the far limits around the exact model and at
+// the edges of the plausible rates.
+TEST(DecayLearningTests, SayNoOnlyWhereTheLiteralRuleChangesNothing) {
+    std::mt19937 rng(29);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    int refused = 0, acting = 0, edges = 0;
+    for (int trial = 0; trial < 200000; ++trial) {
+        const float last = trial % 13 == 0 ? 0.0f : 0.02f + unit(rng);
+        const float tp = trial % 17 == 0 ? 0.0f : trial % 19 == 0 ? -unit(rng) : 300.0f * unit(rng);
+        const float th = 0.02f * unit(rng) * unit(rng);
+        const float nf = 0.003f / (1.0f + 4.0f * unit(rng));
+        const float coeff = -(0.01f + 0.09f * unit(rng));
+        float p1 = last * std::exp(-0.05f * tp * unit(rng)) * (0.5f + unit(rng));
+        if (trial % 4 == 1) {
+            // At the distance from the exact model where a peak turns far.
+            const float model = ::powf(2.71828f, tp * coeff) * last + th + nf;
+            const double far = trial % 8 == 1 ? -0.015 : 0.03;
+            const double scale = 1.0 + 1e-7 * static_cast<double>(static_cast<int>(trial % 41) - 20);
+            p1 = static_cast<float>(static_cast<double>(model) - far * scale);
+            ++edges;
+        } else if (trial % 4 == 3) {
+            // At a measured rate on an edge of the plausible rates.
+            const double rate = (trial % 8 == 3 ? 0.015 : 0.1) * (1.0 + 1e-6 * static_cast<double>(trial % 11 - 5));
+            p1 = static_cast<float>((std::exp(-rate * static_cast<double>(tp)) + th + nf) * static_cast<double>(last));
+            ++edges;
+        }
+        const int32_t slow = trial % 12, fast = trial % 2;
+        // tS of 100 ms: the scan-length step cannot act, the decay part alone decides.
+        const DecayState want = literalDecayRule(100.0f, tp, p1, last, th, nf, coeff, 4, slow, fast);
+        const bool changes = !want.automation.empty() || want.slow != slow || want.fast != fast;
+        const bool may = decay_learning::mayMoveDecay(p1, tp, {last, th, nf, coeff});
+        if (changes) {
+            ASSERT_TRUE(may) << "trial " << trial << ": p1 " << p1 << " tp " << tp << " last " << last;
+            ++acting;
+        }
+        if (!may) ++refused;
+    }
+    EXPECT_GT(edges, 90000);
+    EXPECT_GT(acting, 20000);
+    EXPECT_GT(refused, 50000);
 }
 
 }  // namespace
