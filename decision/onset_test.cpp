@@ -116,6 +116,15 @@ float Detector::onsetFloorUntil(int32_t latestSinceNote) const {
     const float floorLevel = thresh * inputGain;
     const float nf = noiseFloor;
     const float lowest = power.lo * last + floorLevel + nf;
-    const double margin = calInput ? kOnsetMarginCalibrating : kOnsetMargin;
-    return std::max(lowest, largestWithinMargin(lowest, floorLevel, nf, margin));
+    // The edge depends on the three levels and the margin alone.
+    const bool calibrating = calInput;
+    MarginEdge& kept = marginEdge;
+    if (!kept.known || std::bit_cast<uint32_t>(lowest) != kept.lowestBits ||
+        std::bit_cast<uint32_t>(floorLevel) != kept.floorLevelBits || std::bit_cast<uint32_t>(nf) != kept.noiseFloorBits ||
+        calibrating != kept.calibrating) {
+        const double margin = calibrating ? kOnsetMarginCalibrating : kOnsetMargin;
+        kept = {std::bit_cast<uint32_t>(lowest), std::bit_cast<uint32_t>(floorLevel), std::bit_cast<uint32_t>(nf),
+                calibrating, true, largestWithinMargin(lowest, floorLevel, nf, margin)};
+    }
+    return std::max(lowest, kept.edge);
 }

@@ -331,6 +331,15 @@ private:
     // whose bits are kept beside it (a gain of +0 never runs quiet).
     uint32_t tripGainBits = 0, tripLevelBits = 0;
     float tripInput = 0.0f;
+    // The onset floor's edge of the margin (decision/onset_test.cpp) for the
+    // levels and the margin whose bits are kept beside it: the quiet run asks
+    // for the floor at every start, mostly with the same ones.
+    struct MarginEdge {
+        uint32_t lowestBits = 0, floorLevelBits = 0, noiseFloorBits = 0;
+        bool calibrating = false, known = false;
+        float edge = 0.0f;
+    };
+    mutable MarginEdge marginEdge;
     int32_t heldEventsDueFrame = INT32_MAX;
     Receiver receiver = nullptr;
     void* receiverContext = nullptr;

@@ -27,6 +27,7 @@
 #include "engine/decay_learning.h"
 #include "engine/detector.h"
 #include "engine/engine_constants.h"
+#include "engine/float_below.h"
 #include "engine/history.h"
 #include "engine/lobe_record.h"
 #include "engine/pending_lobes.h"
@@ -161,7 +162,7 @@ int32_t Detector::runQuiet(const float* channel, float* out0, float* out1, int32
     // level > meterLimit or level >= clipping, as one comparison: a level at
     // or above a float is one above the float below it (infinity's is the
     // largest finite float).
-    const float tripLevel = std::min(meterLimit, std::nextafter(clipping, 0.0f));
+    const float tripLevel = std::min(meterLimit, float_below::next(clipping));
     // The trip level as a limit on the raw sample, found once per gain and
     // level; with the calibration's limit and the largest input the steps take
     // as it is (usableInput changes nothing below it), one test of the raw

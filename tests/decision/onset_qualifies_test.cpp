@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <memory>
 #include <random>
 
 #include "engine/decay_bounds.h"
@@ -179,39 +182,102 @@ TEST_F(OnsetQualifies, NothingAtOrBelowTheFloorOfALaterCountPasses) {
 // Between strokes the margin sets the floor: it is the last level whose excess
 // over the bracket's lower end at the latest count stays within the margin,
 // never under that lower end, found to the last bit.
+// The floor at `latest` for the detector's state is the higher of the
+// bracket's lower end and the edge of the margin over it; counts which of
+// the two it was.
+struct FloorEdges {
+    int marginDecides = 0, lowerEndDecides = 0;
+};
+void expectFloorIsTheEdge(const Detector& d, int32_t latest, FloorEdges& edges, int trial) {
+    const float floor = d.onsetFloorUntil(latest);
+    const float t = static_cast<float>(static_cast<double>(static_cast<float>(latest)) / d.samplesPerMs);
+    decay_bounds::Bracket power;
+    if (!decay_bounds::bracket(t * d.decayCoeff, power)) {
+        ASSERT_EQ(floor, -INFINITY) << trial;
+        return;
+    }
+    const float floorLevel = d.thresh * d.inputGain;
+    const float nf = d.noiseFloor;
+    const float lowest = power.lo * d.lastNoteLevel + floorLevel + nf;
+    const double margin = d.calInput ? 0.05 : 0.015;
+    auto excess = [&](float a) { return static_cast<double>(a - lowest + floorLevel + nf); };
+    ASSERT_GE(floor, lowest) << trial;
+    if (floor == lowest) {
+        ASSERT_TRUE(excess(floor) > margin || excess(std::nextafter(floor, INFINITY)) > margin) << trial;
+        ++edges.lowerEndDecides;
+    } else {
+        ASSERT_LE(excess(floor), margin) << trial;
+        ASSERT_GT(excess(std::nextafter(floor, INFINITY)), margin) << trial;
+        ++edges.marginDecides;
+    }
+}
+
 TEST_F(OnsetQualifies, TheFloorIsTheEdgeOfTheMarginOverTheBracketsLowerEnd) {
     std::mt19937 rng(44);
     std::uniform_real_distribution<float> unit(0.0f, 1.0f);
-    int marginDecides = 0, lowerEndDecides = 0;
+    FloorEdges edges;
     for (int trial = 0; trial < 20000; ++trial) {
         const float last = trial % 11 == 0 ? 0.0f : 2.0f * unit(rng) * unit(rng);
         const float coeff = trial % 7 == 0 ? 0.0f : -0.05f * unit(rng) * unit(rng);
         randomState(last, coeff, trial % 2 == 0, unit(rng), unit(rng));
         const int32_t latest = static_cast<int32_t>(unit(rng) * 100000.0f);
-        const float floor = fx->detector.onsetFloorUntil(latest);
-        const float t = static_cast<float>(static_cast<double>(static_cast<float>(latest)) / fx->detector.samplesPerMs);
-        decay_bounds::Bracket power;
-        if (!decay_bounds::bracket(t * coeff, power)) {
-            ASSERT_EQ(floor, -INFINITY) << trial;
-            continue;
-        }
-        const float floorLevel = fx->detector.thresh * fx->detector.inputGain;
-        const float nf = fx->detector.noiseFloor;
-        const float lowest = power.lo * last + floorLevel + nf;
-        const double margin = fx->detector.calInput ? 0.05 : 0.015;
-        auto excess = [&](float a) { return static_cast<double>(a - lowest + floorLevel + nf); };
-        ASSERT_GE(floor, lowest) << trial;
-        if (floor == lowest) {
-            ASSERT_TRUE(excess(floor) > margin || excess(std::nextafter(floor, INFINITY)) > margin) << trial;
-            ++lowerEndDecides;
-        } else {
-            ASSERT_LE(excess(floor), margin) << trial;
-            ASSERT_GT(excess(std::nextafter(floor, INFINITY)), margin) << trial;
-            ++marginDecides;
-        }
+        expectFloorIsTheEdge(fx->detector, latest, edges, trial);
     }
-    EXPECT_GT(marginDecides, 5000);
-    EXPECT_GT(lowerEndDecides, 0);
+    EXPECT_GT(edges.marginDecides, 5000);
+    EXPECT_GT(edges.lowerEndDecides, 0);
+}
+
+// The edge of the margin is kept for the levels it was found for: asked
+// again, the floor must be what a detector that never kept one finds, after
+// each input of the edge changed alone (the threshold by a few float steps,
+// the noise floor by one, the bracket's lower end with the last stroke, the
+// margin with Auto Input) and where none changed.
+TEST_F(OnsetQualifies, TheKeptEdgeFollowsEveryInputOfIt) {
+    std::mt19937 rng(45);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    auto expectFreshFloor = [&](int32_t latest, int trial) {
+        const Detector& d = fx->detector;
+        const auto fresh = std::make_unique<Detector>();  // it kept nothing yet
+        fresh->samplesPerMs = d.samplesPerMs;
+        fresh->lastNoteLevel = d.lastNoteLevel;
+        fresh->decayCoeff = d.decayCoeff;
+        fresh->thresh = d.thresh;
+        fresh->inputGain = d.inputGain;
+        fresh->noiseFloor = d.noiseFloor;
+        fresh->calInput = d.calInput;
+        const float expected = fresh->onsetFloorUntil(latest);
+        ASSERT_EQ(std::bit_cast<uint32_t>(d.onsetFloorUntil(latest)), std::bit_cast<uint32_t>(expected)) << trial;
+    };
+    for (int trial = 0; trial < 4000; ++trial) {
+        // Half of them after a loud stroke not long ago: the lower end lies
+        // far above the threshold's level, whose steps then mostly leave it.
+        const bool loud = trial % 2 == 0;
+        const float last = loud ? 1.0f + unit(rng) : 2.0f * unit(rng) * unit(rng);
+        const float coeff = loud ? -0.01f * unit(rng) : -0.05f * unit(rng) * unit(rng);
+        const bool autoInput = trial % 4 < 2;
+        const float gain01 = unit(rng), thresh01 = unit(rng);
+        const int32_t latest = static_cast<int32_t>(unit(rng) * (loud ? 2000.0f : 100000.0f));
+        randomState(last, coeff, autoInput, gain01, thresh01);
+        expectFreshFloor(latest, trial);
+        expectFreshFloor(latest, trial);  // the same levels again
+        Detector& d = fx->detector;
+        const float thresh = d.thresh;
+        for (int k = 0; k < 8; ++k) d.thresh = std::nextafter(d.thresh, 0.0f);
+        expectFreshFloor(latest, trial);
+        d.thresh = thresh;
+        expectFreshFloor(latest, trial);
+        const float nf = d.noiseFloor;
+        DetectorState::edit(d, [&](DetectorState& s) { s.noiseFloor = std::nextafter(nf, INFINITY); });
+        expectFreshFloor(latest, trial);
+        DetectorState::edit(d, [&](DetectorState& s) { s.noiseFloor = nf; });
+        expectFreshFloor(latest, trial);
+        DetectorState::edit(d, [&](DetectorState& s) { s.lastNoteLevel = 0.5f * last; });  // the lower end alone
+        expectFreshFloor(latest, trial);
+        DetectorState::edit(d, [&](DetectorState& s) { s.lastNoteLevel = last; });
+        expectFreshFloor(latest, trial);
+        randomState(last, coeff, !autoInput, gain01, thresh01);
+        expectFreshFloor(latest, trial);
+    }
 }
 
 }  // namespace
