@@ -61,8 +61,9 @@ struct FileStamp {
 };
 FileStamp fileStamp(const std::filesystem::path& file);
 
-// The number of calls into this layer the calling thread has made: a test
-// shows with it that the audio thread makes none.
+// The number of calls into this layer the calling thread has made since it
+// first asked (the count follows the thread that asked last): a test shows with
+// it that the audio thread makes none.
 uint64_t fileSystemCallsOnThisThread();
 void countFileSystemCall();
 
