@@ -50,13 +50,6 @@ std::string quote(const std::string& s) {
     return q + "'";
 }
 
-// The leak checker's own fatal error (its tracer caught a signal), as opposed
-// to a leak it found, which it reports as "detected memory leaks".
-bool checkerCrashedAtExit(const std::string& err) {
-    return err.find("LeakSanitizer has encountered a fatal error") != std::string::npos &&
-           err.find("detected memory leaks") == std::string::npos;
-}
-
 struct Workspace : ::testing::Test {
     fs::path dir;
     void SetUp() override {
@@ -78,18 +71,10 @@ struct Workspace : ::testing::Test {
         for (const auto& a : args) cmd += " " + quote(a);
         cmd += " >" + quote(path("stdout.txt")) + " 2>" + quote(path("stderr.txt"));
         Result r;
-        // Under the leak checker, the checker itself can crash in its
-        // stop-the-world step at the program's exit, rarely and only on a loaded
-        // machine; the program's run was over by then, so that one failure is
-        // taken again once. A leak the checker reports still fails the test.
-        for (int attempt = 0; attempt < 2; ++attempt) {
-            const int raw = std::system(cmd.c_str());
-            r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-            r.out = slurp(dir / "stdout.txt");
-            r.err = slurp(dir / "stderr.txt");
-            if (!checkerCrashedAtExit(r.err)) break;
-            std::fprintf(stderr, "the leak checker crashed at the renderer's exit; running it again:\n%s", r.err.c_str());
-        }
+        const int raw = std::system(cmd.c_str());
+        r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        r.out = slurp(dir / "stdout.txt");
+        r.err = slurp(dir / "stderr.txt");
         return r;
     }
 
