@@ -14,6 +14,7 @@
 
 #include "platform/vst2/aeffect.h"
 #include "support/exported_symbols.h"
+#include "support/module_tls.h"
 #include "tools/host/plugin_module.h"
 
 namespace {
@@ -71,6 +72,17 @@ TEST_F(PluginFile, ExportsBothEntryNamesAtOneAddress) {
 // (The DLL's export and import tables are checked with objdump outside Wine.)
 TEST_F(PluginFile, ExportsNothingElse) {
     EXPECT_EQ(exportedSymbols(TAMBORIX_PLUGIN_PATH), (std::vector<std::string>{"VSTPluginMain", "main"}));
+}
+
+// A host loads the module at run time: a thread-local in it would be dynamic
+// TLS in every host thread that calls in (and the leak checker of the
+// sanitizer builds misreads that once the module was unloaded and loaded
+// again, as the tools do with every take).
+TEST_F(PluginFile, HoldsNoThreadLocals) {
+    bool holds = true;
+    std::string error;
+    ASSERT_TRUE(moduleHoldsThreadLocals(TAMBORIX_PLUGIN_PATH, holds, error)) << error;
+    EXPECT_FALSE(holds);
 }
 #endif
 

@@ -9,6 +9,7 @@
 
 #include "platform/vst2/aeffect.h"
 #include "support/exported_symbols.h"
+#include "support/module_tls.h"
 #include "tools/host/plugin_module.h"
 
 namespace {
@@ -87,5 +88,12 @@ TEST(StudioFile, ReportsItsLatencyThroughTheEffectRecord) {
 // (The DLL's export table is checked with objdump outside Wine.)
 TEST(StudioFile, ExportsNothingButItsEntry) {
     EXPECT_EQ(exportedSymbols(TAMBORIX_STUDIO_PATH), (std::vector<std::string>{"VSTPluginMain", "main"}));
+}
+
+TEST(StudioFile, HoldsNoThreadLocals) {
+    bool holds = true;
+    std::string error;
+    ASSERT_TRUE(moduleHoldsThreadLocals(TAMBORIX_STUDIO_PATH, holds, error)) << error;
+    EXPECT_FALSE(holds);
 }
 #endif
