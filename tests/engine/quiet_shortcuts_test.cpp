@@ -164,6 +164,17 @@ ScanResult runScan(Form form, const std::vector<float>& x, int32_t from, float p
     return r;
 }
 
+// The crossings of a group of up to eight samples are counted without the
+// POPCNT instruction outside the AVX2 forms: every mask a group can leave.
+TEST(CrossingScan, TheBitCountsOfAGroupsMaskAreExact) {
+    for (uint32_t m = 0; m < 256; ++m) {
+        if (m < 16) {
+            EXPECT_EQ(crossing_scan::bitsOf4(m), std::popcount(m)) << m;
+        }
+        EXPECT_EQ(crossing_scan::bitsOf8(m), std::popcount(m)) << m;
+    }
+}
+
 // The single steps by hand on a short stretch: where it stops, and why.
 TEST(CrossingScan, StopsAtATripAZeroOrAStrokeAndFindsEveryChangeOfSign) {
     struct Case {
