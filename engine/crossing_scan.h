@@ -23,6 +23,15 @@
 
 namespace crossing_scan {
 
+// The number of set bits of a four-bit mask, without the POPCNT instruction
+// of newer processors.
+inline int32_t bitsOf4(uint32_t m) { return static_cast<int32_t>((0x4332322132212110ull >> (4 * m)) & 15); }
+
+// The same for an eight-bit mask (a group holds at most eight samples): the
+// code outside the AVX2 forms is built for processors without POPCNT, where
+// std::popcount is a library call.
+inline int32_t bitsOf8(uint32_t m) { return bitsOf4(m & 15) + bitsOf4(m >> 4); }
+
 // The crossings found, by the group of samples they lie in: each group that
 // holds one is kept with its first sample and one bit per sample that is a
 // crossing, the last kKept - 1 such groups (the slot after the newest is
@@ -49,7 +58,7 @@ struct Crossings {
         int32_t after = count - 1 - k;  // crossings found after it
         for (int32_t g = groups - 1;; --g) {
             uint32_t m = lanes[g & (kKept - 1)];
-            const int32_t here = std::popcount(m);
+            const int32_t here = bitsOf8(m);
             if (after < here) {
                 for (int32_t skip = here - 1 - after; skip > 0; --skip) m &= m - 1;
                 return first[g & (kKept - 1)] + std::countr_zero(m);
@@ -58,10 +67,6 @@ struct Crossings {
         }
     }
 };
-
-// The number of set bits of a four-bit mask, without the POPCNT instruction
-// of newer processors.
-inline int32_t bitsOf4(uint32_t m) { return static_cast<int32_t>((0x4332322132212110ull >> (4 * m)) & 15); }
 
 // From sample `from` (the samples before it scaled to `prev`, which is not a
 // zero) up to `to`: the first sample that is no quiet sample of a noise floor,

@@ -8,6 +8,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
+
 #include "decision/diagnostic_codes.h"
 #include "engine/detector.h"
 #include "engine/engine_constants.h"
@@ -25,6 +29,21 @@ inline int32_t lobeLength(int32_t end, int32_t start) {
     return static_cast<int32_t>(d);
 }
 
+// truncSaturated of a float, without the way through double: the processor's
+// truncation gives INT32_MIN for a NaN and for anything outside 32 bits, so
+// only then need the cases be told apart (-2^31 itself is INT32_MIN either way).
+inline int32_t truncSaturatedFloat(float x) {
+#if defined(__SSE__)
+    const int32_t t = _mm_cvtt_ss2si(_mm_set_ss(x));
+    if (t != INT32_MIN) [[likely]]
+        return t;
+    if (!(x == x)) return 0;
+    return x > 0.0f ? INT32_MAX : INT32_MIN;
+#else
+    return truncSaturated(x);
+#endif
+}
+
 // The lobe's ends from a half-cycle's five newest valleys, read newest first
 // through pos(k) and level(k) (an empty slot's position is 0): for the
 // detector's own slots (below) and for a caller that keeps the valleys
@@ -38,7 +57,7 @@ __attribute__((always_inline)) inline int32_t valleyStart(int32_t n, float peak,
     for (int k = 0; k < 5; ++k) {
         if (pos(k) != 0 && pos(k) < n) {
             const float depth = 1.0f - level(k) / peak;
-            return truncSaturated(depth * static_cast<float>(pos(k)));
+            return truncSaturatedFloat(depth * static_cast<float>(pos(k)));
         }
     }
     return 0;
@@ -51,7 +70,7 @@ __attribute__((always_inline)) inline int32_t valleyEnd(int32_t n, float peak, i
     if (start < n && pos(4) != 0 && pos(0) == n) {
         const float nf = static_cast<float>(n);
         const float depth = (1.0f - level(0) / peak) * nf;
-        return truncSaturated(nf - (nf - depth));
+        return truncSaturatedFloat(nf - (nf - depth));
     }
     return n;
 }

@@ -82,7 +82,8 @@ inline void recordEach(Detector& d, const float* channel, int32_t from, int32_t 
 // at that level, which is where the peak last rose.
 class Recorder {
 public:
-    Recorder(Detector& d, const Running& r, PendingLobes& pending) : d_(d), pending_(pending), origin_(r.origin) {
+    Recorder(Detector& d, const Running& r, PendingLobes& pending)
+        : d_(d), pending_(pending), origin_(r.origin), pendingCount_(pending.count) {
         static_assert(std::extent_v<decltype(Detector::valleyPos)> == kSlots);
         // The slots as they are, oldest first: the valleys to come push them
         // out as they would push out the slots.
@@ -133,8 +134,13 @@ public:
         } else {
             start = lobe_record::valleyStart(n, peak, posAt, levelAt);
         }
-        pending_.append(lobe_record::lobeLength(lobe_record::valleyEnd(n, peak, start, posAt, levelAt), start), peak);
-        if (pending_.full()) pending_.moveInto(d_.halfCycleLengths, d_.halfCyclePeaks);
+        pending_.lengths[pendingCount_] = lobe_record::lobeLength(lobe_record::valleyEnd(n, peak, start, posAt, levelAt), start);
+        pending_.peaks[pendingCount_] = peak;
+        if (++pendingCount_ == PendingLobes::kCapacity) {
+            pending_.count = pendingCount_;
+            pending_.moveInto(d_.halfCycleLengths, d_.halfCyclePeaks);
+            pendingCount_ = 0;
+        }
         begin_ = end_;
         origin_ = c;
         crossed_ = true;
@@ -174,6 +180,7 @@ public:
             newPeak = true;
         }
         r = Running{prev, prevSlope, peak, peakIndex, newPeak, origin_};
+        pending_.count = pendingCount_;
     }
 
 private:
@@ -196,6 +203,7 @@ private:
     Detector& d_;
     PendingLobes& pending_;
     int64_t origin_;
+    int pendingCount_;  // pending_.count, kept here between the crossings
     int32_t ringPos_[kRing];
     float ringLevel_[kRing];
     uint32_t begin_ = 0, end_ = 0;  // the running half-cycle's valleys: [begin_, end_)

@@ -20,6 +20,7 @@
 #include "engine/crossing_scan.h"
 #include "engine/detector.h"
 #include "engine/history.h"
+#include "engine/lobe_record.h"
 #include "engine/pending_lobes.h"
 #include "engine/quiet_input_limit.h"
 #include "engine/scanned_half_cycles.h"
@@ -162,6 +163,33 @@ ScanResult runScan(Form form, const std::vector<float>& x, int32_t from, float p
     for (int32_t k = std::max(0, found.count - crossing_scan::Crossings::kKept + 1); k < found.count; ++k)
         r.kept.push_back(found.at(k));
     return r;
+}
+
+// The lobe's ends are truncated from floats straight: the same as through
+// double at the ends of 32 bits, at NaN and the infinities, at the signed
+// zeros and denormals, and on a sweep of bit patterns.
+TEST(LobeRecord, TheFloatTruncationIsTheSaturatedOneThroughDouble) {
+    const float edges[] = {0.0f, -0.0f, 1e-45f, -1e-45f, 0.999f, -0.999f, 1.0f, -1.0f, 1.5f, -1.5f, 12345.75f,
+                           2147483648.0f, std::nextafter(2147483648.0f, 0.0f), -2147483648.0f,
+                           std::nextafter(-2147483648.0f, 0.0f), std::nextafter(-2147483648.0f, -INFINITY),
+                           3e9f, -3e9f, INFINITY, -INFINITY, NAN, -NAN};
+    for (float x : edges) EXPECT_EQ(lobe_record::truncSaturatedFloat(x), truncSaturated(x)) << x;
+    std::mt19937 rng(23);
+    for (int k = 0; k < 200000; ++k) {
+        const float x = std::bit_cast<float>(static_cast<uint32_t>(rng()));
+        ASSERT_EQ(lobe_record::truncSaturatedFloat(x), truncSaturated(x)) << x;
+    }
+}
+
+// The crossings of a group of up to eight samples are counted without the
+// POPCNT instruction outside the AVX2 forms: every mask a group can leave.
+TEST(CrossingScan, TheBitCountsOfAGroupsMaskAreExact) {
+    for (uint32_t m = 0; m < 256; ++m) {
+        if (m < 16) {
+            EXPECT_EQ(crossing_scan::bitsOf4(m), std::popcount(m)) << m;
+        }
+        EXPECT_EQ(crossing_scan::bitsOf8(m), std::popcount(m)) << m;
+    }
 }
 
 // The single steps by hand on a short stretch: where it stops, and why.
