@@ -116,6 +116,13 @@ int32_t Detector::runStroke(const float* channel, float* out0, float* out1, int3
 
         // The hot state; the half-cycle's length as the index it started after.
         float prev = prevSample;
+        // Every sample of a half-cycle has its sign (a zero would have closed
+        // it), so the crossing test against the previous sample comes down to
+        // the new one reaching zero or beyond from that side: s * side <= 0,
+        // exact since side is +1 or -1. A half-cycle that opened on a zero
+        // (each next sample crosses) goes to the full steps.
+        if (!(prev > 0.0f) && !(prev < 0.0f)) return i;
+        const float side = prev > 0.0f ? 1.0f : -1.0f;
         float prevSl = prevSlope;
         float peak = halfCyclePeaks[0];
         bool newPeak = false;
@@ -132,7 +139,7 @@ int32_t Detector::runStroke(const float* channel, float* out0, float* out1, int3
                 const float level = std::fabs(s);
                 if ((level > meterLimit) | (level >= clipping)) break;
                 // prev <= 0 <= s or prev >= 0 >= s: the half-cycle ends here.
-                crossing = (std::min(prev, s) <= 0.0f) & (std::max(prev, s) >= 0.0f);
+                crossing = s * side <= 0.0f;
                 if (crossing) break;
                 const float sl = s - prev;
                 const bool turningPoint = sl * prevSl <= 0.0f;

@@ -117,6 +117,18 @@ std::vector<float> outgrowingStrokes(uint32_t seed) {
     return out;
 }
 
+// The same signal with each change of sign landing on an exact zero (+0 and
+// -0 in turn, now and then two zeros in a row): a half-cycle that ends on a
+// zero, and one that begins on it, where every next sample is a crossing.
+std::vector<float> crossingsOnZeros(std::vector<float> out) {
+    for (size_t k = 1; k < out.size(); ++k) {
+        if (out[k - 1] == 0.0f || (out[k - 1] < 0.0f) == (out[k] < 0.0f)) continue;
+        out[k] = k % 2 == 0 ? 0.0f : -0.0f;
+        if (k % 3 == 0 && k + 1 < out.size()) out[++k] = 0.0f;
+    }
+    return out;
+}
+
 // At 8 kHz: one clipping stroke, and 10 s later (the clip lamp's hold) a
 // dense run of long strokes, inside one of which the lamp goes out.
 std::vector<float> clipLampOutInStroke() {
@@ -187,6 +199,10 @@ TEST(StrokeRun, GivesTheStreamsAndStateOfTheFullSteps) {
         {"outgrowing strokes, Auto Input", autoNoEditor, {512}, [] { return outgrowingStrokes(25); }, -1, {}, -1, {}},
         {"the clip lamp out inside a stroke", clipAt8k, {512}, clipLampOutInStroke, -1, {}, -1, {}},
         {"rings", manualDebug, {96}, [] { return ringingStrokes(11); }, -1, {}, -1, {}},
+        {"rings crossing on zeros", manualDebug, {96}, [] { return crossingsOnZeros(ringingStrokes(28)); }, -1, {}, -1,
+         {}},
+        {"random strokes crossing on zeros", manual, {512, 3}, [] { return crossingsOnZeros(randomStrokes(29, 0.9f)); },
+         -1, {}, -1, {}},
         {"long first lobes", manualDebug, {512, 2}, longFirstLobes, -1, {}, -1, {}},
         {"long first lobes, Auto Input", autoDebug, {64}, longFirstLobes, -1, {}, -1, {}},
         {"scan made longer inside a stroke", manual, {96}, [] { return ringingStrokes(12); }, kInStroke, scanLonger, -1, {}},
