@@ -129,10 +129,12 @@ int32_t Detector::runStroke(const float* channel, float* out0, float* out1, int3
         const int64_t halfCycleOrigin = int64_t{i} - 1 - halfCycleSamples;
         bool crossing = false;
         // One loop for each part of the scan (before the first crossing, in the
-        // second half-cycle, from the third on), each with only its own tests.
-        auto run = [&](auto part) {
+        // second half-cycle, from the third on), each with only its own tests;
+        // from the third on, the re-split's test only once the half-cycle is
+        // long enough for it.
+        auto run = [&](auto part, auto resplitWatch, int64_t stop) {
             constexpr int kPart = decltype(part)::value;
-            for (; i < partEnd; ++i) {
+            for (; i < stop; ++i) {
                 const float x = channel[i];
                 if (!(std::fabs(x) <= rawLimit)) break;
                 const float s = x * signedGain;
@@ -147,8 +149,10 @@ int32_t Detector::runStroke(const float* channel, float* out0, float* out1, int3
                     if (level > strokeLevel && first == 0.0f) break;  // the first lobe's peak is kept
                     if (turningPoint && first != 0.0f && direction * s < 0.0f && level > flipLevel) break;
                 } else if constexpr (kPart == 2) {
-                    const float runningPeak = level > peak ? level : peak;
-                    if (i - halfCycleOrigin >= resplitFrom && runningPeak > resplitLevel) break;
+                    if constexpr (decltype(resplitWatch)::value) {
+                        const float runningPeak = level > peak ? level : peak;
+                        if (runningPeak > resplitLevel) break;
+                    }
                     if (level > jumpLevel) break;
                 }
 
@@ -175,12 +179,17 @@ int32_t Detector::runStroke(const float* channel, float* out0, float* out1, int3
                 prevSl = sl;
             }
         };
-        if (h == 0)
-            run(std::integral_constant<int, 0>{});
-        else if (h == 1)
-            run(std::integral_constant<int, 1>{});
-        else
-            run(std::integral_constant<int, 2>{});
+        if (h == 0) {
+            run(std::integral_constant<int, 0>{}, std::false_type{}, partEnd);
+        } else if (h == 1) {
+            run(std::integral_constant<int, 1>{}, std::false_type{}, partEnd);
+        } else {
+            // The first index whose count reaches the re-split's length.
+            const int64_t resplitAt = resplitFrom == INT64_MAX ? INT64_MAX : halfCycleOrigin + resplitFrom;
+            const int64_t shortEnd = std::min(partEnd, resplitAt);
+            run(std::integral_constant<int, 2>{}, std::false_type{}, shortEnd);
+            if (i >= shortEnd) run(std::integral_constant<int, 2>{}, std::true_type{}, partEnd);
+        }
 
         // Everything the run's samples did, as the full steps leave it; a
         // crossing's sample is counted too: up to its crossing step it is
