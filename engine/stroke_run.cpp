@@ -69,6 +69,9 @@ int32_t Detector::runStroke(const float* channel, float* out0, float* out1, int3
     const float rawLimit = calInput ? std::min(static_cast<float>(calPeak), kLargestInput) : kLargestInput;
     const float meterLimit = meter ? vuLevel : INFINITY;
     const float clipping = clipShown ? INFINITY : clipLevelFor(gain);
+    // Both as one test: level >= clipping is level > the float below it (no
+    // level is a NaN), and a meter level that is no number never rises.
+    const float passes = std::min(std::nextafter(clipping, -INFINITY), meterLimit);
     const float signedGain = flipPhase ? -gain : gain;
     noiseFloor = noiseFloorFor(gain);
     const int32_t start = i;
@@ -139,7 +142,7 @@ int32_t Detector::runStroke(const float* channel, float* out0, float* out1, int3
                 if (!(std::fabs(x) <= rawLimit)) break;
                 const float s = x * signedGain;
                 const float level = std::fabs(s);
-                if ((level > meterLimit) | (level >= clipping)) break;
+                if (level > passes) break;  // the meter rises or the lamp lights
                 // prev <= 0 <= s or prev >= 0 >= s: the half-cycle ends here.
                 crossing = s * side <= 0.0f;
                 if (crossing) break;

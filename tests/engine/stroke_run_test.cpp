@@ -14,6 +14,7 @@
 #include <random>
 #include <vector>
 
+#include "engine/clip_level.h"
 #include "engine/detector.h"
 #include "support/detector_twins.h"
 #include "support/drum_signals.h"
@@ -143,6 +144,32 @@ std::vector<float> clipLampOutInStroke() {
     return out;
 }
 
+// At 8 kHz, for the settings given: strokes whose third lobe holds one sample
+// that scales exactly to the smallest clipping level (where there is such an
+// input, else the first input above it), each after the lamp's 10 s hold, and
+// strokes between them that stop one step below it.
+std::vector<float> strokesOnTheClipEdge(const Settings& settings) {
+    Detector probe;
+    apply(probe, settings);
+    const float gain = probe.inputGain;
+    const float edge = clip_level::smallestClipping(gain);
+    float x = edge / gain;
+    for (int k = 0; k < 64 && x * gain < edge; ++k) x = std::nextafter(x, INFINITY);
+    for (int k = 0; k < 64 && std::nextafter(x, 0.0f) * gain >= edge; ++k) x = std::nextafter(x, 0.0f);
+    std::vector<float> out;
+    appendSilence(out, 2000);
+    for (int k = 0; k < 12; ++k) {
+        const size_t begin = out.size();
+        appendStroke(out, {{12, 0.8f * x}, {14, 0.7f * x}, {16, 0.9f * x}, {14, 0.5f * x}, {12, 0.2f * x}},
+                     k % 2 == 0 ? 1.0f : -1.0f);
+        const size_t top = begin + 12 + 14 + 8;
+        const float level = k % 4 == 3 ? x : std::nextafter(x, 0.0f);
+        out[top] = std::copysign(level, out[top]);
+        appendSilence(out, k % 4 == 3 ? 84000 : 3000);
+    }
+    return out;
+}
+
 void strokeStepsOnly(Detector& d) { d.strokeRuns = false; }
 
 TEST(StrokeRun, GivesTheStreamsAndStateOfTheFullSteps) {
@@ -198,6 +225,8 @@ TEST(StrokeRun, GivesTheStreamsAndStateOfTheFullSteps) {
         {"outgrowing strokes, debug", debugNoEditor, {64, 512}, [] { return outgrowingStrokes(24); }, -1, {}, -1, {}},
         {"outgrowing strokes, Auto Input", autoNoEditor, {512}, [] { return outgrowingStrokes(25); }, -1, {}, -1, {}},
         {"the clip lamp out inside a stroke", clipAt8k, {512}, clipLampOutInStroke, -1, {}, -1, {}},
+        {"strokes on the clip lamp's edge", clipAt8k, {512}, [clipAt8k] { return strokesOnTheClipEdge(clipAt8k); }, -1,
+         {}, -1, {}},
         {"rings", manualDebug, {96}, [] { return ringingStrokes(11); }, -1, {}, -1, {}},
         {"rings crossing on zeros", manualDebug, {96}, [] { return crossingsOnZeros(ringingStrokes(28)); }, -1, {}, -1,
          {}},
