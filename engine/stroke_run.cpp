@@ -69,6 +69,9 @@ int32_t Detector::runStroke(const float* channel, float* out0, float* out1, int3
     const float rawLimit = calInput ? std::min(static_cast<float>(calPeak), kLargestInput) : kLargestInput;
     const float meterLimit = meter ? vuLevel : INFINITY;
     const float clipping = clipShown ? INFINITY : clipLevelFor(gain);
+    // Both as one test: level >= clipping is level > the float below it (no
+    // level is a NaN), and a meter level that is no number never rises.
+    const float passes = std::min(std::nextafter(clipping, -INFINITY), meterLimit);
     const float signedGain = flipPhase ? -gain : gain;
     noiseFloor = noiseFloorFor(gain);
     const int32_t start = i;
@@ -116,23 +119,32 @@ int32_t Detector::runStroke(const float* channel, float* out0, float* out1, int3
 
         // The hot state; the half-cycle's length as the index it started after.
         float prev = prevSample;
+        // Every sample of a half-cycle has its sign (a zero would have closed
+        // it), so the crossing test against the previous sample comes down to
+        // the new one reaching zero or beyond from that side: s * side <= 0,
+        // exact since side is +1 or -1. A half-cycle that opened on a zero
+        // (each next sample crosses) goes to the full steps.
+        if (!(prev > 0.0f) && !(prev < 0.0f)) return i;
+        const float side = prev > 0.0f ? 1.0f : -1.0f;
         float prevSl = prevSlope;
         float peak = halfCyclePeaks[0];
         bool newPeak = false;
         const int64_t halfCycleOrigin = int64_t{i} - 1 - halfCycleSamples;
         bool crossing = false;
         // One loop for each part of the scan (before the first crossing, in the
-        // second half-cycle, from the third on), each with only its own tests.
-        auto run = [&](auto part) {
+        // second half-cycle, from the third on), each with only its own tests;
+        // from the third on, the re-split's test only once the half-cycle is
+        // long enough for it.
+        auto run = [&](auto part, auto resplitWatch, int64_t stop) {
             constexpr int kPart = decltype(part)::value;
-            for (; i < partEnd; ++i) {
+            for (; i < stop; ++i) {
                 const float x = channel[i];
                 if (!(std::fabs(x) <= rawLimit)) break;
                 const float s = x * signedGain;
                 const float level = std::fabs(s);
-                if ((level > meterLimit) | (level >= clipping)) break;
+                if (level > passes) break;  // the meter rises or the lamp lights
                 // prev <= 0 <= s or prev >= 0 >= s: the half-cycle ends here.
-                crossing = (std::min(prev, s) <= 0.0f) & (std::max(prev, s) >= 0.0f);
+                crossing = s * side <= 0.0f;
                 if (crossing) break;
                 const float sl = s - prev;
                 const bool turningPoint = sl * prevSl <= 0.0f;
@@ -140,8 +152,10 @@ int32_t Detector::runStroke(const float* channel, float* out0, float* out1, int3
                     if (level > strokeLevel && first == 0.0f) break;  // the first lobe's peak is kept
                     if (turningPoint && first != 0.0f && direction * s < 0.0f && level > flipLevel) break;
                 } else if constexpr (kPart == 2) {
-                    const float runningPeak = level > peak ? level : peak;
-                    if (i - halfCycleOrigin >= resplitFrom && runningPeak > resplitLevel) break;
+                    if constexpr (decltype(resplitWatch)::value) {
+                        const float runningPeak = level > peak ? level : peak;
+                        if (runningPeak > resplitLevel) break;
+                    }
                     if (level > jumpLevel) break;
                 }
 
@@ -168,12 +182,17 @@ int32_t Detector::runStroke(const float* channel, float* out0, float* out1, int3
                 prevSl = sl;
             }
         };
-        if (h == 0)
-            run(std::integral_constant<int, 0>{});
-        else if (h == 1)
-            run(std::integral_constant<int, 1>{});
-        else
-            run(std::integral_constant<int, 2>{});
+        if (h == 0) {
+            run(std::integral_constant<int, 0>{}, std::false_type{}, partEnd);
+        } else if (h == 1) {
+            run(std::integral_constant<int, 1>{}, std::false_type{}, partEnd);
+        } else {
+            // The first index whose count reaches the re-split's length.
+            const int64_t resplitAt = resplitFrom == INT64_MAX ? INT64_MAX : halfCycleOrigin + resplitFrom;
+            const int64_t shortEnd = std::min(partEnd, resplitAt);
+            run(std::integral_constant<int, 2>{}, std::false_type{}, shortEnd);
+            if (i >= shortEnd) run(std::integral_constant<int, 2>{}, std::true_type{}, partEnd);
+        }
 
         // Everything the run's samples did, as the full steps leave it; a
         // crossing's sample is counted too: up to its crossing step it is

@@ -14,6 +14,7 @@
 #include <random>
 #include <vector>
 
+#include "engine/clip_level.h"
 #include "engine/detector.h"
 #include "support/detector_twins.h"
 #include "support/drum_signals.h"
@@ -117,6 +118,18 @@ std::vector<float> outgrowingStrokes(uint32_t seed) {
     return out;
 }
 
+// The same signal with each change of sign landing on an exact zero (+0 and
+// -0 in turn, now and then two zeros in a row): a half-cycle that ends on a
+// zero, and one that begins on it, where every next sample is a crossing.
+std::vector<float> crossingsOnZeros(std::vector<float> out) {
+    for (size_t k = 1; k < out.size(); ++k) {
+        if (out[k - 1] == 0.0f || (out[k - 1] < 0.0f) == (out[k] < 0.0f)) continue;
+        out[k] = k % 2 == 0 ? 0.0f : -0.0f;
+        if (k % 3 == 0 && k + 1 < out.size()) out[++k] = 0.0f;
+    }
+    return out;
+}
+
 // At 8 kHz: one clipping stroke, and 10 s later (the clip lamp's hold) a
 // dense run of long strokes, inside one of which the lamp goes out.
 std::vector<float> clipLampOutInStroke() {
@@ -127,6 +140,32 @@ std::vector<float> clipLampOutInStroke() {
     for (int k = 0; k < 12; ++k) {
         appendStroke(out, {{16 + k % 4, 0.4f}, {200, 0.3f}, {200, 0.2f}, {200, 0.1f}, {200, 0.05f}}, 1.0f);
         appendSilence(out, 100);
+    }
+    return out;
+}
+
+// At 8 kHz, for the settings given: strokes whose third lobe holds one sample
+// that scales exactly to the smallest clipping level (where there is such an
+// input, else the first input above it), each after the lamp's 10 s hold, and
+// strokes between them that stop one step below it.
+std::vector<float> strokesOnTheClipEdge(const Settings& settings) {
+    Detector probe;
+    apply(probe, settings);
+    const float gain = probe.inputGain;
+    const float edge = clip_level::smallestClipping(gain);
+    float x = edge / gain;
+    for (int k = 0; k < 64 && x * gain < edge; ++k) x = std::nextafter(x, INFINITY);
+    for (int k = 0; k < 64 && std::nextafter(x, 0.0f) * gain >= edge; ++k) x = std::nextafter(x, 0.0f);
+    std::vector<float> out;
+    appendSilence(out, 2000);
+    for (int k = 0; k < 12; ++k) {
+        const size_t begin = out.size();
+        appendStroke(out, {{12, 0.8f * x}, {14, 0.7f * x}, {16, 0.9f * x}, {14, 0.5f * x}, {12, 0.2f * x}},
+                     k % 2 == 0 ? 1.0f : -1.0f);
+        const size_t top = begin + 12 + 14 + 8;
+        const float level = k % 4 == 3 ? x : std::nextafter(x, 0.0f);
+        out[top] = std::copysign(level, out[top]);
+        appendSilence(out, k % 4 == 3 ? 84000 : 3000);
     }
     return out;
 }
@@ -186,7 +225,13 @@ TEST(StrokeRun, GivesTheStreamsAndStateOfTheFullSteps) {
         {"outgrowing strokes, debug", debugNoEditor, {64, 512}, [] { return outgrowingStrokes(24); }, -1, {}, -1, {}},
         {"outgrowing strokes, Auto Input", autoNoEditor, {512}, [] { return outgrowingStrokes(25); }, -1, {}, -1, {}},
         {"the clip lamp out inside a stroke", clipAt8k, {512}, clipLampOutInStroke, -1, {}, -1, {}},
+        {"strokes on the clip lamp's edge", clipAt8k, {512}, [clipAt8k] { return strokesOnTheClipEdge(clipAt8k); }, -1,
+         {}, -1, {}},
         {"rings", manualDebug, {96}, [] { return ringingStrokes(11); }, -1, {}, -1, {}},
+        {"rings crossing on zeros", manualDebug, {96}, [] { return crossingsOnZeros(ringingStrokes(28)); }, -1, {}, -1,
+         {}},
+        {"random strokes crossing on zeros", manual, {512, 3}, [] { return crossingsOnZeros(randomStrokes(29, 0.9f)); },
+         -1, {}, -1, {}},
         {"long first lobes", manualDebug, {512, 2}, longFirstLobes, -1, {}, -1, {}},
         {"long first lobes, Auto Input", autoDebug, {64}, longFirstLobes, -1, {}, -1, {}},
         {"scan made longer inside a stroke", manual, {96}, [] { return ringingStrokes(12); }, kInStroke, scanLonger, -1, {}},
