@@ -9,7 +9,7 @@
 // off) and with Auto Input left on throughout.
 //
 // Each figure is the best of a few runs, each with a new instance, so that a
-// busy machine disturbs it less. The ratio is LSP's time over ours: above 1,
+// busy machine disturbs it less; the runs of the two plug-ins take turns. The ratio is LSP's time over ours: above 1,
 // ours is the faster.
 //
 //   peer_speed_bench [--runs N] [--seconds S] [--peer FILE|none] [--plugin FILE] [--kits DIR]
@@ -81,18 +81,14 @@ double runOnce(const host::PluginModule& module, Plugin which, const Take& take,
     return plugin->pluginSeconds() / static_cast<double>(blocks * kBlock);
 }
 
-double best(const host::PluginModule& module, Plugin which, const Take& take, bool debug, int runs) {
-    double fastest = -1.0;
-    for (int r = 0; r < runs; ++r) {
-        std::string error;
-        const double t = runOnce(module, which, take, debug, error);
-        if (t < 0.0) {
-            std::fprintf(stderr, "peer_speed_bench: %s\n", error.c_str());
-            std::exit(1);
-        }
-        if (fastest < 0.0 || t < fastest) fastest = t;
+double timeOnce(const host::PluginModule& module, Plugin which, const Take& take, bool debug) {
+    std::string error;
+    const double t = runOnce(module, which, take, debug, error);
+    if (t < 0.0) {
+        std::fprintf(stderr, "peer_speed_bench: %s\n", error.c_str());
+        std::exit(1);
     }
-    return fastest;
+    return t;
 }
 
 // The recorded take: one recorded kit's snare and side-stick layers, played
@@ -218,10 +214,22 @@ int main(int argc, char** argv) {
     for (const Take& take : takes) {
         if (!onlyTake.empty() && take.name != onlyTake) continue;
         if (!onlyTake.empty()) std::printf("samples per run: %zu\n", take.audio.size() / kBlock * kBlock);
-        const double peerTime = peer ? best(*peer, Plugin::peer, take, false, runs) : 0.0;
+        // The runs take turns (the peer, then ours with Debug off and on, and
+        // again), so that a stretch in which the machine is slower or faster
+        // falls on both sides of the ratio rather than on one of them.
+        double peerTime = -1.0, ourTimes[2] = {-1.0, -1.0};
+        auto keepFastest = [](double& fastest, double t) {
+            if (fastest < 0.0 || t < fastest) fastest = t;
+        };
+        for (int r = 0; r < runs; ++r) {
+            if (peer) keepFastest(peerTime, timeOnce(*peer, Plugin::peer, take, false));
+            for (bool debug : {false, true})
+                if (onlyDebug.empty() || onlyDebug == (debug ? "on" : "off"))
+                    keepFastest(ourTimes[debug], timeOnce(*ours, Plugin::ours, take, debug));
+        }
         for (bool debug : {false, true}) {
             if (!onlyDebug.empty() && onlyDebug != (debug ? "on" : "off")) continue;
-            const double t = best(*ours, Plugin::ours, take, debug, runs);
+            const double t = ourTimes[debug];
             std::printf("%-26s %-6s %10.2f (%8.0fx)", take.name.c_str(), debug ? "on" : "off", t * 1e9,
                         1.0 / (t * kSampleRate));
             if (peer)
