@@ -145,6 +145,13 @@ void Detector::processSample(float x) {
     updateVuMeter(level);
     updateClipLamp(level);
     handOver();
+    processSampleAfterInput(s, level);
+}
+
+// What follows the first hand-over of a sample: the runs take a sample's input
+// steps as their own and leave this part to the full steps when the receiver
+// asked for something there.
+void Detector::processSampleAfterInput(float s, float level) {
     serveResetRequest();
     if (runStartupDefaultsCheck()) handOver();
     serveSaveRequest();

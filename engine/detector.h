@@ -72,6 +72,9 @@ public:
     // many samples it ran.
     int32_t process(const float* in0, const float* in1, float* out0, float* out1, int32_t n);
     void processSample(float x);
+    // The sample's steps after its input stage (the gain, the meter, the clip
+    // lamp) and the hand-over that follows it, for the scaled sample s.
+    void processSampleAfterInput(float s, float level);
     // MIDI input: what passes the crosstalk filter joins the note queue.
     void passThrough(const VstEvent* const* entries, int32_t n);
     // The queued records go into the event buffer (the end of a sample), and an
