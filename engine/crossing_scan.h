@@ -164,8 +164,7 @@ inline int32_t scanSse2(const float* channel, int32_t from, int32_t to, float pr
     float p = prev;
     int32_t j = from;
     if (!scanFours(channel, j, to, p, limit, gain, gate, found, startsStroke)) return j;
-    while (j < to && takes(channel[j], j, p, limit, gain, gate, found, startsStroke)) ++j;
-    return j;
+    return scanEach(channel, j, to, p, limit, gain, gate, found, startsStroke);
 }
 #endif
 
@@ -212,8 +211,7 @@ __attribute__((target("avx2,popcnt"))) int32_t scanAvx2(const float* channel, in
     found.groups = groups;
     float q = _mm256_cvtss_f32(p);
     if (!scanFours(channel, j, to, q, limit, gain, gate, found, startsStroke)) return j;
-    while (j < to && takes(channel[j], j, q, limit, gain, gate, found, startsStroke)) ++j;
-    return j;
+    return scanEach(channel, j, to, q, limit, gain, gate, found, startsStroke);
 }
 #endif
 
