@@ -171,7 +171,9 @@ inline int32_t scanSse2(const float* channel, int32_t from, int32_t to, float pr
 #if defined(TAMBORIX_EIGHT_LANES)
 // Eight samples at a time (AVX2, only where simd_lanes::eightLanes()), with the
 // same float operations as the single steps, then at most one group of four
-// and the rest one at a time.
+// and the rest one at a time. Past the first group the sample before each is
+// the channel's own, scaled again (the same product), in place of a shuffle
+// of the group before.
 template <class StartsStroke>
 __attribute__((target("avx2,popcnt"))) int32_t scanAvx2(const float* channel, int32_t from, int32_t to, float prev,
                                                          float limit, float gain, float gate, Crossings& found,
@@ -179,37 +181,42 @@ __attribute__((target("avx2,popcnt"))) int32_t scanAvx2(const float* channel, in
     const __m256 magnitude = _mm256_castsi256_ps(_mm256_set1_epi32(0x7fffffff));
     const __m256 limits = _mm256_set1_ps(limit), gains = _mm256_set1_ps(gain), gates = _mm256_set1_ps(gate);
     const __m256 zero = _mm256_setzero_ps();
-    const __m256i toNext = _mm256_setr_epi32(0, 0, 1, 2, 3, 4, 5, 6), toLast = _mm256_set1_epi32(7);
-    __m256 p = _mm256_set1_ps(prev);  // in every lane
     int32_t count = found.count, groups = found.groups;
     int32_t j = from;
-    while (j + 8 <= to) {
-        const __m256 x = _mm256_loadu_ps(channel + j);
-        const __m256 s = _mm256_mul_ps(x, gains);
-        const __m256 level = _mm256_and_ps(s, magnitude);
-        // The sample before each: p, s0, ..., s6.
-        const __m256 before = _mm256_blend_ps(_mm256_permutevar8x32_ps(s, toNext), p, 1);
-        const __m256 inside = _mm256_and_ps(_mm256_cmp_ps(_mm256_and_ps(x, magnitude), limits, _CMP_LE_OQ),
-                                            _mm256_cmp_ps(level, zero, _CMP_GT_OQ));
-        if (_mm256_movemask_ps(_mm256_and_ps(inside, _mm256_cmp_ps(level, gates, _CMP_NGT_UQ))) != 0xff) {
-            const __m256 mayStart = _mm256_and_ps(
-                _mm256_cmp_ps(level, gates, _CMP_GT_OQ),
-                _mm256_cmp_ps(_mm256_mul_ps(s, _mm256_sub_ps(s, before)), zero, _CMP_GT_OQ));
-            if (_mm256_movemask_ps(_mm256_andnot_ps(mayStart, inside)) != 0xff) {
-                float q = _mm256_cvtss_f32(p);
-                if (!takesEach(channel, j, 8, q, limit, gain, gate, found, count, groups, startsStroke)) return j;
-                p = _mm256_set1_ps(q);
-                continue;
+    float q = prev;  // the scaled sample before j
+    if (j + 8 <= to) {
+        __m256 s = _mm256_mul_ps(_mm256_loadu_ps(channel + j), gains);
+        // The sample before each: prev, s0, ..., s6.
+        __m256 before = _mm256_blend_ps(_mm256_permutevar8x32_ps(s, _mm256_setr_epi32(0, 0, 1, 2, 3, 4, 5, 6)),
+                                        _mm256_set1_ps(prev), 1);
+        for (;;) {
+            const __m256 x = _mm256_loadu_ps(channel + j);
+            const __m256 level = _mm256_and_ps(s, magnitude);
+            const __m256 inside = _mm256_and_ps(_mm256_cmp_ps(_mm256_and_ps(x, magnitude), limits, _CMP_LE_OQ),
+                                                _mm256_cmp_ps(level, zero, _CMP_GT_OQ));
+            bool single = false;
+            if (_mm256_movemask_ps(_mm256_and_ps(inside, _mm256_cmp_ps(level, gates, _CMP_NGT_UQ))) != 0xff) {
+                const __m256 mayStart = _mm256_and_ps(
+                    _mm256_cmp_ps(level, gates, _CMP_GT_OQ),
+                    _mm256_cmp_ps(_mm256_mul_ps(s, _mm256_sub_ps(s, before)), zero, _CMP_GT_OQ));
+                single = _mm256_movemask_ps(_mm256_andnot_ps(mayStart, inside)) != 0xff;
             }
+            if (single) {
+                float p = _mm256_cvtss_f32(before);
+                if (!takesEach(channel, j, 8, p, limit, gain, gate, found, count, groups, startsStroke)) return j;
+            } else {
+                const uint32_t crossings = static_cast<uint32_t>(_mm256_movemask_ps(_mm256_xor_ps(s, before)));
+                found.note(j, crossings, std::popcount(crossings), count, groups);
+                j += 8;
+            }
+            if (j + 8 > to) break;
+            s = _mm256_mul_ps(_mm256_loadu_ps(channel + j), gains);
+            before = _mm256_mul_ps(_mm256_loadu_ps(channel + j - 1), gains);
         }
-        const uint32_t crossings = static_cast<uint32_t>(_mm256_movemask_ps(_mm256_xor_ps(s, before)));
-        found.note(j, crossings, std::popcount(crossings), count, groups);
-        p = _mm256_permutevar8x32_ps(s, toLast);
-        j += 8;
+        q = channel[j - 1] * gain;
     }
     found.count = count;
     found.groups = groups;
-    float q = _mm256_cvtss_f32(p);
     if (!scanFours(channel, j, to, q, limit, gain, gate, found, startsStroke)) return j;
     return scanEach(channel, j, to, q, limit, gain, gate, found, startsStroke);
 }
