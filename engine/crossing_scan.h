@@ -25,12 +25,20 @@ namespace crossing_scan {
 
 // The number of set bits of a four-bit mask, without the POPCNT instruction
 // of newer processors.
-inline int32_t bitsOf4(uint32_t m) { return static_cast<int32_t>((0x4332322132212110ull >> (4 * m)) & 15); }
+constexpr int32_t bitsOf4(uint32_t m) { return static_cast<int32_t>((0x4332322132212110ull >> (4 * m)) & 15); }
 
 // The same for an eight-bit mask (a group holds at most eight samples): the
 // code outside the AVX2 forms is built for processors without POPCNT, where
-// std::popcount is a library call.
-inline int32_t bitsOf8(uint32_t m) { return bitsOf4(m & 15) + bitsOf4(m >> 4); }
+// std::popcount is a library call. A table: Crossings::at counts group after
+// group with it.
+inline constexpr auto kBitsOf8 = [] {
+    struct {
+        uint8_t of[256];
+    } t{};
+    for (uint32_t m = 0; m < 256; ++m) t.of[m] = static_cast<uint8_t>(bitsOf4(m & 15) + bitsOf4(m >> 4));
+    return t;
+}();
+inline int32_t bitsOf8(uint32_t m) { return kBitsOf8.of[m & 255]; }
 
 // The crossings found, by the group of samples they lie in: each group that
 // holds one is kept with its first sample and one bit per sample that is a
