@@ -192,7 +192,8 @@ __attribute__((target("avx2,popcnt"))) int32_t scanAvx2(const float* channel, in
     int32_t count = found.count, groups = found.groups;
     int32_t j = from;
     float q = prev;  // the scaled sample before j
-    if (j + 8 <= to) {
+    const int32_t lastGroup = to - 8;  // the last sample a group of eight may start at
+    if (j <= lastGroup) {
         __m256 s = _mm256_mul_ps(_mm256_loadu_ps(channel + j), gains);
         // The sample before each: prev, s0, ..., s6.
         __m256 before = _mm256_blend_ps(_mm256_permutevar8x32_ps(s, _mm256_setr_epi32(0, 0, 1, 2, 3, 4, 5, 6)),
@@ -217,7 +218,7 @@ __attribute__((target("avx2,popcnt"))) int32_t scanAvx2(const float* channel, in
                 found.note(j, crossings, std::popcount(crossings), count, groups);
                 j += 8;
             }
-            if (j + 8 > to) break;
+            if (j > lastGroup) break;
             s = _mm256_mul_ps(_mm256_loadu_ps(channel + j), gains);
             before = _mm256_mul_ps(_mm256_loadu_ps(channel + j - 1), gains);
         }

@@ -285,7 +285,7 @@ __attribute__((target("avx2"))) inline void recordAvx2(Detector& d, const float*
     const __m256i toNext = _mm256_setr_epi32(0, 0, 1, 2, 3, 4, 5, 6), toLast = _mm256_set1_epi32(7);
     __m256 prevs = _mm256_set1_ps(r.prev), slopes = _mm256_set1_ps(r.prevSlope), peaks = _mm256_set1_ps(r.peak);
     int32_t j = from;
-    for (; j + 8 <= to; j += 8) {
+    for (const int32_t lastGroup = to - 8; j <= lastGroup; j += 8) {
         const __m256 s = _mm256_mul_ps(_mm256_loadu_ps(channel + j), gains);
         const __m256 before = _mm256_blend_ps(_mm256_permutevar8x32_ps(s, toNext), prevs, 1);
         const __m256 sl = _mm256_sub_ps(s, before);
