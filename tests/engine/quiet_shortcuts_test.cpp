@@ -225,6 +225,28 @@ TEST(CrossingScan, StopsAtATripAZeroOrAStrokeAndFindsEveryChangeOfSign) {
     }
 }
 
+// The sample before the stretch is the caller's (already scaled), never the
+// channel's sample there: here they differ in sign, and the first sample of
+// the stretch is a crossing after the one and not after the other. Past the
+// first group the vector forms read the sample before each from the channel.
+TEST(CrossingScan, TheSampleBeforeTheStretchIsTheCallersOwn) {
+    std::vector<float> x(1 + 40);
+    x[0] = 0.02f;  // not part of the stretch
+    for (size_t k = 1; k < x.size(); ++k) x[k] = (k % 3 == 0 ? -1.0f : 1.0f) * (0.001f + 0.0001f * k);
+    for (float prev : {-0.01f, 0.01f}) {
+        const ScanResult r = runScan(Form::each, x, 1, prev, 1.0f, 1.0f, 10.0f, 0);
+        ASSERT_EQ(r.stop, static_cast<int32_t>(x.size()));
+        ASSERT_FALSE(r.kept.empty());
+        EXPECT_EQ(r.kept.front() == 1, prev < 0.0f) << prev;
+        for (Form form : vectorForms()) {
+            const ScanResult v = runScan(form, x, 1, prev, 1.0f, 1.0f, 10.0f, 0);
+            EXPECT_EQ(v.stop, r.stop) << prev << ", " << nameOf(form);
+            EXPECT_EQ(v.count, r.count) << prev << ", " << nameOf(form);
+            EXPECT_EQ(v.kept, r.kept) << prev << ", " << nameOf(form);
+        }
+    }
+}
+
 // Long random stretches: noise with rare trips, zeros, denormals and bursts
 // above the gate, at every start offset of the groups of four and of eight.
 TEST(CrossingScan, EachVectorFormGivesTheSingleSteps) {
