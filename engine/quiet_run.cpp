@@ -219,7 +219,7 @@ int32_t Detector::runQuiet(const float* channel, float* out0, float* out1, int32
     // The newest peak's sample, if one came since the counters were written.
     bool newPeak = false;
     int32_t peakIndex = 0;
-    PendingLobes pending;
+    PendingLobes& pending = pendingLobes;
     // The first sample whose onset test is past the hold-off, for the
     // counters as written back at `synced`.
     const int64_t holdOffEnd = limits.holdOffEnd;
@@ -244,7 +244,7 @@ int32_t Detector::runQuiet(const float* channel, float* out0, float* out1, int32
         if (!holding && meter) out.pushMeterFalls(k);
         synced = through + 1;
         halfCycleSamples = static_cast<int32_t>(through - halfCycleOrigin);
-        pending.moveInto(halfCycleLengths, halfCyclePeaks);
+        pending.moveIntoByCopies(halfCycleLengths, halfCyclePeaks);
         halfCyclePeaks[0] = peak;
         holdOffFrom = holdOffStart();
     };
