@@ -184,9 +184,10 @@ int32_t Detector::runQuiet(const float* channel, float* out0, float* out1, int32
     // lower end of the decay model's bracket at the run's last sample.
     const float retrigger = last > 0.0f ? decision_constants::kRetriggerLoudness * last : INFINITY;
     const int32_t latestSinceNote = samplesSinceNote + static_cast<int32_t>(budget);
-    // Worked out when first needed (NaN until then), and at once where the
-    // look-ahead below runs.
-    float envelopeFloor = calibrating ? NAN : onsetFloorUntil(latestSinceNote);
+    // Worked out when first needed (NaN until then): by an onset test past
+    // the hold-off, or by the look-ahead's first scan. Most runs end before
+    // either (a new high of the held meter before their first crossing).
+    float envelopeFloor = NAN;
     const bool silenceLane = !calibrating || samplesSinceStroke >= limits.afterStrokeWindowEnd();
     bool onsetArmed = armed;
     // The onset test's pre-checks as one level each, before and after the
@@ -416,6 +417,10 @@ int32_t Detector::runQuiet(const float* channel, float* out0, float* out1, int32
                     setGates();
                     continue;
                 }
+            }
+            if (lookAhead && envelopeFloor != envelopeFloor) {  // for the look-ahead's gate below
+                envelopeFloor = onsetFloorUntil(latestSinceNote);
+                openFree = freeLevel();
             }
             setGates();
             if (settled && level == 0.0f && silenceLane && !(0.0f > trigger) && inputLimit >= 0.0f) {
