@@ -247,7 +247,7 @@ int32_t Detector::runQuiet(const float* channel, float* out0, float* out1, int32
         halfCycleSamples = static_cast<int32_t>(through - halfCycleOrigin);
         pending.moveIntoByCopies(halfCycleLengths, halfCyclePeaks);
         halfCyclePeaks[0] = peak;
-        holdOffFrom = holdOffStart();
+        // holdOffFrom stays: samplesSinceNote and synced moved on together.
     };
     // The decay learning's own tests that change nothing, on the histories
     // and counters as writeCounters would leave them (nothing is pending
