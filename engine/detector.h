@@ -17,6 +17,7 @@
 
 #include "engine/clip_level.h"
 #include "engine/detector_events.h"
+#include "engine/pending_lobes.h"
 #include "engine/engine_constants.h"
 #include "engine/time_limits.h"
 #include "params/numeric.h"
@@ -343,6 +344,10 @@ private:
         float edge = 0.0f;
     };
     mutable MarginEdge marginEdge;
+    // The quiet run's half-cycles not yet in the histories: none between runs
+    // (each run moves them in before it ends); kept here, zeroed once, rather
+    // than made afresh at every start.
+    PendingLobes pendingLobes;
     int32_t heldEventsDueFrame = INT32_MAX;
     Receiver receiver = nullptr;
     void* receiverContext = nullptr;

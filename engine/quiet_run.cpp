@@ -184,9 +184,10 @@ int32_t Detector::runQuiet(const float* channel, float* out0, float* out1, int32
     // lower end of the decay model's bracket at the run's last sample.
     const float retrigger = last > 0.0f ? decision_constants::kRetriggerLoudness * last : INFINITY;
     const int32_t latestSinceNote = samplesSinceNote + static_cast<int32_t>(budget);
-    // Worked out when first needed (NaN until then), and at once where the
-    // look-ahead below runs.
-    float envelopeFloor = calibrating ? NAN : onsetFloorUntil(latestSinceNote);
+    // Worked out when first needed (NaN until then): by an onset test past
+    // the hold-off, or by the look-ahead's first scan. Most runs end before
+    // either (a new high of the held meter before their first crossing).
+    float envelopeFloor = NAN;
     const bool silenceLane = !calibrating || samplesSinceStroke >= limits.afterStrokeWindowEnd();
     bool onsetArmed = armed;
     // The onset test's pre-checks as one level each, before and after the
@@ -219,7 +220,7 @@ int32_t Detector::runQuiet(const float* channel, float* out0, float* out1, int32
     // The newest peak's sample, if one came since the counters were written.
     bool newPeak = false;
     int32_t peakIndex = 0;
-    PendingLobes pending;
+    PendingLobes& pending = pendingLobes;
     // The first sample whose onset test is past the hold-off, for the
     // counters as written back at `synced`.
     const int64_t holdOffEnd = limits.holdOffEnd;
@@ -244,9 +245,9 @@ int32_t Detector::runQuiet(const float* channel, float* out0, float* out1, int32
         if (!holding && meter) out.pushMeterFalls(k);
         synced = through + 1;
         halfCycleSamples = static_cast<int32_t>(through - halfCycleOrigin);
-        pending.moveInto(halfCycleLengths, halfCyclePeaks);
+        pending.moveIntoByCopies(halfCycleLengths, halfCyclePeaks);
         halfCyclePeaks[0] = peak;
-        holdOffFrom = holdOffStart();
+        // holdOffFrom stays: samplesSinceNote and synced moved on together.
     };
     // The decay learning's own tests that change nothing, on the histories
     // and counters as writeCounters would leave them (nothing is pending
@@ -416,6 +417,10 @@ int32_t Detector::runQuiet(const float* channel, float* out0, float* out1, int32
                     setGates();
                     continue;
                 }
+            }
+            if (lookAhead && envelopeFloor != envelopeFloor) {  // for the look-ahead's gate below
+                envelopeFloor = onsetFloorUntil(latestSinceNote);
+                openFree = freeLevel();
             }
             setGates();
             if (settled && level == 0.0f && silenceLane && !(0.0f > trigger) && inputLimit >= 0.0f) {

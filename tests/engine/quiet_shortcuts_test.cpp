@@ -66,31 +66,50 @@ TEST(QuietInputLimit, BelowZeroNothingStaysAndAgainstNotANumberEverythingDoes) {
 }
 
 // The batch against one shift per record, for every count a batch can hold,
-// into histories already full of older records.
+// into histories already full of older records: both forms of the move, each
+// also on a batch that already moved a full one (its places past the count
+// then hold older records, which must not reach the histories).
 TEST(PendingLobes, ABatchLeavesTheHistoriesAsOneShiftPerRecord) {
-    std::mt19937 rng(5);
-    for (int count = 0; count <= PendingLobes::kCapacity; ++count) {
-        int32_t lengths[20], expectedLengths[20];
-        float peaks[14], expectedPeaks[14];
-        for (int k = 0; k < 20; ++k) lengths[k] = expectedLengths[k] = 1000 + k;
-        for (int k = 0; k < 14; ++k) peaks[k] = expectedPeaks[k] = 0.5f + static_cast<float>(k);
-        PendingLobes pending;
-        for (int r = 0; r < count; ++r) {
-            const int32_t length = static_cast<int32_t>(rng() % 500) - 3;
-            const float peak = static_cast<float>(rng() % 1000) * 1e-3f;
-            pending.append(length, peak);
-            shiftOlder(expectedLengths);
-            expectedLengths[0] = length;
-            const float running = expectedPeaks[0];
-            shiftOlder(expectedPeaks);
-            expectedPeaks[1] = peak;
-            expectedPeaks[0] = running;  // the running half-cycle's own, left to the caller
+    enum class Move { shortForm, byCopies };
+    for (Move move : {Move::shortForm, Move::byCopies}) {
+        for (bool reused : {false, true}) {
+            std::mt19937 rng(5);
+            for (int count = 0; count <= PendingLobes::kCapacity; ++count) {
+                int32_t lengths[20], expectedLengths[20];
+                float peaks[14], expectedPeaks[14];
+                PendingLobes pending;
+                if (reused) {
+                    for (int r = 0; r < PendingLobes::kCapacity; ++r) pending.append(-7 - r, 9.0f + static_cast<float>(r));
+                    pending.moveInto(lengths, peaks);
+                }
+                for (int k = 0; k < 20; ++k) lengths[k] = expectedLengths[k] = 1000 + k;
+                for (int k = 0; k < 14; ++k) peaks[k] = expectedPeaks[k] = 0.5f + static_cast<float>(k);
+                for (int r = 0; r < count; ++r) {
+                    const int32_t length = static_cast<int32_t>(rng() % 500) - 3;
+                    const float peak = static_cast<float>(rng() % 1000) * 1e-3f;
+                    pending.append(length, peak);
+                    shiftOlder(expectedLengths);
+                    expectedLengths[0] = length;
+                    const float running = expectedPeaks[0];
+                    shiftOlder(expectedPeaks);
+                    expectedPeaks[1] = peak;
+                    expectedPeaks[0] = running;  // the running half-cycle's own, left to the caller
+                }
+                EXPECT_EQ(pending.full(), count == PendingLobes::kCapacity);
+                if (move == Move::shortForm)
+                    pending.moveInto(lengths, peaks);
+                else
+                    pending.moveIntoByCopies(lengths, peaks);
+                EXPECT_EQ(pending.count, 0);
+                const char* form = move == Move::shortForm ? "short form" : "by copies";
+                for (int k = 0; k < 20; ++k)
+                    ASSERT_EQ(lengths[k], expectedLengths[k])
+                        << form << (reused ? ", reused, " : ", ") << count << " records, length " << k;
+                for (int k = 0; k < 14; ++k)
+                    ASSERT_EQ(peaks[k], expectedPeaks[k])
+                        << form << (reused ? ", reused, " : ", ") << count << " records, peak " << k;
+            }
         }
-        EXPECT_EQ(pending.full(), count == PendingLobes::kCapacity);
-        pending.moveInto(lengths, peaks);
-        EXPECT_EQ(pending.count, 0);
-        for (int k = 0; k < 20; ++k) ASSERT_EQ(lengths[k], expectedLengths[k]) << count << " records, length " << k;
-        for (int k = 0; k < 14; ++k) ASSERT_EQ(peaks[k], expectedPeaks[k]) << count << " records, peak " << k;
     }
 }
 
