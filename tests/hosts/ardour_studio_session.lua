@@ -18,7 +18,13 @@ local insert = ARDOUR.LuaAPI.new_plugin(session, "Tamborix Studio", ARDOUR.Plugi
 if not insert:isnil() then
   assert(track:add_processor_by_index(insert, 0, nil, true) == 0, "plug-in not added")
   insert:activate()
-  ARDOUR.LuaAPI.usleep(300000)
+  -- Ardour takes the declared latency up in its process thread: on a loaded
+  -- machine that can take longer than a fixed pause. Wait, up to 20 s, until
+  -- the track's playback path has taken what the insert declares.
+  for _ = 1, 200 do
+    ARDOUR.LuaAPI.usleep(100000)
+    if insert:signal_latency() > 0 and track:playback_latency() == insert:signal_latency() then break end
+  end
   local plugin = insert:to_plugininsert():plugin(0)
   print(string.format("loaded name=%s parameters=%d", plugin:name(), plugin:parameter_count()))
   for i = 0, plugin:parameter_count() - 1 do
