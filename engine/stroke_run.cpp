@@ -24,6 +24,7 @@
 
 #include "engine/detector.h"
 #include "engine/engine_constants.h"
+#include "engine/float_below.h"
 #include "engine/history.h"
 #include "engine/stroke_edges.h"
 #include "params/numeric.h"
@@ -70,8 +71,9 @@ int32_t Detector::runStroke(const float* channel, float* out0, float* out1, int3
     const float meterLimit = meter ? vuLevel : INFINITY;
     const float clipping = clipShown ? INFINITY : clipLevelFor(gain);
     // Both as one test: level >= clipping is level > the float below it (no
-    // level is a NaN), and a meter level that is no number never rises.
-    const float passes = std::min(std::nextafter(clipping, -INFINITY), meterLimit);
+    // level is a NaN; the clipping level is positive), and a meter level that
+    // is no number never rises.
+    const float passes = std::min(float_below::next(clipping), meterLimit);
     const float signedGain = flipPhase ? -gain : gain;
     noiseFloor = noiseFloorFor(gain);
     const int32_t start = i;
