@@ -163,7 +163,7 @@ int32_t Detector::runStroke(const float* channel, float* out0, float* out1, int3
         // second half-cycle, from the third on), each with only its own tests;
         // from the third on, the re-split's test only once the half-cycle is
         // long enough for it.
-        auto run = [&](auto part, auto resplitWatch, int64_t stop) {
+        auto runSamples = [&](auto part, auto resplitWatch, auto bothOutputs, int64_t stop) {
             constexpr int kPart = decltype(part)::value;
             for (; i < stop; ++i) {
                 const float x = channel[i];
@@ -192,8 +192,13 @@ int32_t Detector::runStroke(const float* channel, float* out0, float* out1, int3
 
                 // From here on the sample is this run's; its outputs stay silent,
                 // written after its input was read.
-                if (out0) out0[i] = 0.0f;
-                if (out1) out1[i] = 0.0f;
+                if constexpr (decltype(bothOutputs)::value) {
+                    out0[i] = 0.0f;
+                    out1[i] = 0.0f;
+                } else {
+                    if (out0) out0[i] = 0.0f;
+                    if (out1) out1[i] = 0.0f;
+                }
                 if ((sl * prevSl < 0.0f) & (sl * s > 0.0f)) {
                     shiftOlder(valleyPos);
                     shiftOlder(valleyLevel);
@@ -212,6 +217,13 @@ int32_t Detector::runStroke(const float* channel, float* out0, float* out1, int3
                 prev = s;
                 prevSl = sl;
             }
+        };
+        // Both outputs there, as nearly always: their tests out of the loop.
+        auto run = [&](auto part, auto resplitWatch, int64_t stop) {
+            if (out0 && out1)
+                runSamples(part, resplitWatch, std::true_type{}, stop);
+            else
+                runSamples(part, resplitWatch, std::false_type{}, stop);
         };
         if (h == 0) {
             run(std::integral_constant<int, 0>{}, std::false_type{}, partEnd);
