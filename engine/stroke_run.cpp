@@ -320,9 +320,12 @@ int32_t Detector::runStroke(const float* channel, float* out0, float* out1, int3
             if (!receiver) return i;
         }
         // A diagnostic handed over changes nothing the run planned with,
-        // unless the receiver applied a parameter: then it ends, as it does
-        // when the stroke was decided or cancelled.
-        if (!strokeActive || (receiver && out.holdsUrgent()) || eventCount != 0 || settingsEpoch != epoch) return i;
+        // unless the receiver applied a parameter or closed the editor (whose
+        // meter the run feeds): then it ends, as it does when the stroke was
+        // decided or cancelled.
+        if (!strokeActive || (receiver && out.holdsUrgent()) || eventCount != 0 || settingsEpoch != epoch ||
+            editorAttached != meter)
+            return i;
         // The hand-over may have brought held events due sooner.
         unheldEnd = std::min(unheldEnd, int64_t{i} + heldEventsDueFrame - blockPos - 1);
         end = std::min(end, unheldEnd);

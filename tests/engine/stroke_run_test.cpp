@@ -291,6 +291,20 @@ std::vector<float> strokesOutlastingTheHold() {
     return out;
 }
 
+// Strokes whose second and third half-cycles are slow (a report at each
+// crossing with Debug on) and whose fourth outgrows the first lobe: the meter
+// rises after those reports, inside the same run.
+std::vector<float> risesAfterReports() {
+    std::vector<float> out = noise(44100, 1e-4f, 44);
+    for (size_t at = 2000, k = 0; at + 2000 < out.size(); at += 3000, ++k) {
+        std::vector<float> s;
+        appendStroke(s, {{10, 0.3f}, {60, 0.25f}, {60, 0.25f}, {60, 0.33f}, {60, 0.1f}},
+                     k % 2 == 0 ? 1.0f : -1.0f);
+        for (size_t j = 0; j < s.size(); ++j) out[at + j] += s[j];
+    }
+    return out;
+}
+
 // The meter rising inside a stroke: the run raises it and hands it over
 // itself, and goes on while the receiver asked for nothing. Acts inside the
 // meter's hand-over (the receiver applies a parameter, presses Reset or Save
@@ -310,6 +324,11 @@ TEST(StrokeRun, TheMeterRisingInsideAStrokeGivesTheFullSteps) {
     auto reset = [&none](Detector& d) { d.applyParameter(kReset, 1.0f, none); };
     auto save = [&none](Detector& d) { d.applyParameter(kSaveDefault, 1.0f, none); };
     auto editorClosed = [](Detector& d) { d.editorAttached = false; };
+    // And nothing held falls due in the block: the run may go on after it.
+    auto editorClosedNothingHeld = [](Detector& d) {
+        d.editorAttached = false;
+        d.setHeldEventsDueFrame(INT32_MAX);
+    };
     // At the end of this very sample, or two samples later.
     auto heldDueNow = [](Detector& d) { d.setHeldEventsDueFrame(d.blockPos + 1); };
     auto heldDueSoon = [](Detector& d) { d.setHeldEventsDueFrame(d.blockPos + 3); };
@@ -331,6 +350,12 @@ TEST(StrokeRun, TheMeterRisingInsideAStrokeGivesTheFullSteps) {
     auto holdsMeterFall = [](DetectorEvents& e) {
         for (int k = 0; k < e.size(); ++k)
             if (e[k].kind == Kind::MeterFall) return true;
+        return false;
+    };
+    // A crossing's diagnostics handed over inside a stroke.
+    const auto reportInStroke = [](const Detector& d, DetectorEvents& e) {
+        for (int k = 0; k < e.size(); ++k)
+            if (e[k].kind == Kind::Midi && e[k].count != 0) return d.strokeActive;
         return false;
     };
     const auto riseInStroke = [holdsMeterRise](const Detector& d, DetectorEvents& e) {
@@ -379,6 +404,12 @@ TEST(StrokeRun, TheMeterRisingInsideAStrokeGivesTheFullSteps) {
         {"a Reset at a rise", manual, {512}, random, -1, {}, 12, reset, riseInStroke},
         {"Save Default at a rise", autoInput, {512}, random, -1, {}, 20, save, riseInStroke},
         {"MIDI thru at a rise", manual, {512}, random, -1, {}, 9, thru, riseInStroke},
+        {"the editor closed at a crossing's report", manualDebug, {512}, random, -1, {}, 11, editorClosedNothingHeld,
+         reportInStroke},
+        {"the editor closed at a crossing's report, a rise after it", manualDebug, {4096}, risesAfterReports, -1, {}, 0,
+         editorClosedNothingHeld, reportInStroke},
+        {"the editor closed at a later crossing's report", manualDebug, {4096}, risesAfterReports, -1, {}, 3,
+         editorClosedNothingHeld, reportInStroke},
         {"the editor closed at a rise", manualDebug, {512}, random, -1, {}, 15, editorClosed, riseInStroke},
         {"held events due at a rise", manualDebug, {512}, random, -1, {}, 25, heldDueNow, riseInStroke},
         {"only the Reset request at a rise", manual, {512}, random, -1, {}, 13, resetRequest, riseInStroke},
