@@ -130,28 +130,9 @@ void Detector::handOver() {
     if (out.holdsUrgent() && receiver) receiver(receiverContext);
 }
 
-// The steps of one sample. What they decide reaches the receiver at three
-// points: before the Reset request is served (a host may raise one while it
-// hears of the gain or the clip lamp), after the startup check (whose program
-// the rest of the sample uses), and at the end of the sample (process). The
-// meter's steady fall to zero alone waits for the next of these that hands
-// something else over, or for the end of the block.
-void Detector::processSample(float x) {
-    if (calInput) calibrateInputGain(x);
-    noiseFloor = noiseFloorFor(inputGain);
-    if (flipPhase) x = -x;
-    const float s = x * inputGain;
-    const float level = std::fabs(s);
-    updateVuMeter(level);
-    updateClipLamp(level);
-    handOver();
-    processSampleAfterInput(s, level);
-}
-
-// What follows the first hand-over of a sample: the runs take a sample's input
-// steps as their own and leave this part to the full steps when the receiver
-// asked for something there.
-void Detector::processSampleAfterInput(float s, float level) {
+// processSampleAfterInput's steps, inline in processSample, which the sample
+// loop runs at every full step.
+[[gnu::always_inline]] inline void Detector::stepsAfterInput(float s, float level) {
     serveResetRequest();
     if (runStartupDefaultsCheck()) handOver();
     serveSaveRequest();
@@ -170,3 +151,26 @@ void Detector::processSampleAfterInput(float s, float level) {
     prevSample = s;
     prevSlope = slope;
 }
+
+// The steps of one sample. What they decide reaches the receiver at three
+// points: before the Reset request is served (a host may raise one while it
+// hears of the gain or the clip lamp), after the startup check (whose program
+// the rest of the sample uses), and at the end of the sample (process). The
+// meter's steady fall to zero alone waits for the next of these that hands
+// something else over, or for the end of the block.
+void Detector::processSample(float x) {
+    if (calInput) calibrateInputGain(x);
+    noiseFloor = noiseFloorFor(inputGain);
+    if (flipPhase) x = -x;
+    const float s = x * inputGain;
+    const float level = std::fabs(s);
+    updateVuMeter(level);
+    updateClipLamp(level);
+    handOver();
+    stepsAfterInput(s, level);
+}
+
+// What follows the first hand-over of a sample: the runs take a sample's input
+// steps as their own and leave this part to the full steps when the receiver
+// asked for something there.
+void Detector::processSampleAfterInput(float s, float level) { stepsAfterInput(s, level); }

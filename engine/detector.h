@@ -297,6 +297,7 @@ public:
 
 private:
     void handOver();
+    void stepsAfterInput(float s, float level);  // processSampleAfterInput's steps
     void automate(int32_t index, float value, ParameterEffects& effects);
     void setParameterAutomated(int32_t index, float value) { automate(index, value, out); }
     void setVelocityPartner(int32_t index, int32_t velocity, ParameterEffects& effects);

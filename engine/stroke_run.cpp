@@ -10,7 +10,11 @@
 // they decided nothing. Any other sample that may decide something (a level
 // that may flip the polarity, start a re-split or a new stroke, the first
 // lobe's end of a negative stroke) goes, untouched, to the full steps
-// (Detector::processSample).
+// (Detector::processSample). A level that raises the meter and does nothing
+// else stays in the run while a receiver is set: the state is written back,
+// the meter rises and is handed over, and the run goes on with the new hold if
+// the receiver asked for nothing; if it did, the rest of that sample takes the
+// steps after the input stage (Detector::processSampleAfterInput).
 //
 // The tests that stay the same for a half-cycle are made once for it: the
 // scan limit (the half-cycle count and the settings), the re-split's length
@@ -24,6 +28,7 @@
 
 #include "engine/detector.h"
 #include "engine/engine_constants.h"
+#include "engine/float_below.h"
 #include "engine/history.h"
 #include "engine/stroke_edges.h"
 #include "params/numeric.h"
@@ -46,11 +51,12 @@ int32_t Detector::runStroke(const float* channel, float* out0, float* out1, int3
     if (samplesSinceStroke == crosstalk) return i;
     const bool meter = editorAttached;
     const int64_t vuHoldEnd = limits.vuHoldEnd;
-    const bool holding = vuHoldSamples < vuHoldEnd;
+    bool holding = vuHoldSamples < vuHoldEnd;
     if (!holding && vuLevel != 0.0f) return i;  // the fall's first sample
 
     // How many samples may run before a duration ends or a held event falls
-    // due: each limit is the last sample that still passes its test.
+    // due: each limit is the last sample that still passes its test. The
+    // meter's hold apart: a rise inside the run starts it again.
     int64_t budget = n - i;
     auto limitTo = [&budget](int64_t m) { budget = std::min(budget, m); };
     limitTo(int64_t{INT32_MAX} - halfCycleSamples);
@@ -60,22 +66,43 @@ int32_t Detector::runStroke(const float* channel, float* out0, float* out1, int3
         return i;
     limitTo(int64_t{heldEventsDueFrame} - blockPos - 1);
     if (clipShown) limitTo(limits.clipHoldEnd - clipHoldSamples - 1);
-    if (holding) limitTo(vuHoldEnd - vuHoldSamples);
-    if (budget <= 0) return i;
-    int64_t end = i + budget;
+    int64_t unheldEnd = i + budget;
+    int64_t end = holding ? std::min(unheldEnd, int64_t{i} + vuHoldEnd - vuHoldSamples) : unheldEnd;
+    if (end <= i) return i;
 
     // Each test that would hand the sample to the full steps.
     const uint32_t epoch = settingsEpoch;
     const float rawLimit = calInput ? std::min(static_cast<float>(calPeak), kLargestInput) : kLargestInput;
-    const float meterLimit = meter ? vuLevel : INFINITY;
     const float clipping = clipShown ? INFINITY : clipLevelFor(gain);
     // Both as one test: level >= clipping is level > the float below it (no
-    // level is a NaN), and a meter level that is no number never rises.
-    const float passes = std::min(std::nextafter(clipping, -INFINITY), meterLimit);
+    // level is a NaN; the clipping level is positive), and a meter level that
+    // is no number never rises.
+    const float belowClipping = float_below::next(clipping);
+    float passes = std::min(belowClipping, meter ? vuLevel : INFINITY);
+    // A level that only raises the meter stays in the run when there is a
+    // receiver to hand the meter to at once (without one the buffer's room is
+    // the sample loop's to watch).
+    const bool meterRisesHere = receiver != nullptr;
     const float signedGain = flipPhase ? -gain : gain;
     noiseFloor = noiseFloorFor(gain);
     const int32_t start = i;
     int32_t synced = i;  // the counters hold the samples before this index
+    // The sample whose input stage (the meter's rise and its hand-over) ran
+    // here: if the run stops at it, the rest of it follows at once.
+    int32_t inputDone = -1;
+    auto leave = [&](int32_t at) {
+        if (at != inputDone) return at;
+        const float s = channel[at] * signedGain;
+        ++vuHoldSamples;  // the rise's sample, held
+        if (clipShown) ++clipHoldSamples;
+        processSampleAfterInput(s, std::fabs(s));
+        if (gateWatch) watchGate(at);
+        if (out0) out0[at] = 0.0f;
+        if (out1) out1[at] = 0.0f;
+        flushQueue();
+        handOver();
+        return at + 1;
+    };
 
     // One half-cycle of the stroke after another: its samples run here, its
     // closing zero crossing takes the crossing's own steps, and the run goes
@@ -83,21 +110,21 @@ int32_t Detector::runStroke(const float* channel, float* out0, float* out1, int3
     for (;;) {
         // The stroke scan's tests that hold for the whole half-cycle.
         const int32_t h = strokeHalfCycles;
-        if (h > kLastScannedHalfCycle) return i;
+        if (h > kLastScannedHalfCycle) return leave(i);
         const int32_t scan = cyclesToScan;
         if (h >= 2 &&
             (slowHalfCycles > scan ||
              static_cast<double>(h) > static_cast<double>(scan + kScanExtraHalfCycles) + scan * kScanLengthShare))
-            return i;  // the scan limit decides at this sample
+            return leave(i);  // the scan limit decides at this sample
         const float direction = strokeDirection;
-        if (direction == 0.0f) return i;  // the scan's first sample sets it
+        if (direction == 0.0f) return leave(i);  // the scan's first sample sets it
         int64_t partEnd = end;
         // A negative stroke with a long first lobe is decided once the second
         // half-cycle outlasts the first.
         const int32_t firstLobe = halfCycleLengths[0];
         if (h == 1 && direction < 0.0f && static_cast<double>(firstLobe) > samplesPerMs * kEarlyNegativeDecisionMs)
             partEnd = std::min(partEnd, int64_t{i} + firstLobe - halfCycleSamples);
-        if (partEnd <= i) return i;
+        if (partEnd <= i) return leave(i);
 
         float strokeLevel = strokePeak;
         const float first = firstLobePeak;
@@ -124,25 +151,29 @@ int32_t Detector::runStroke(const float* channel, float* out0, float* out1, int3
         // the new one reaching zero or beyond from that side: s * side <= 0,
         // exact since side is +1 or -1. A half-cycle that opened on a zero
         // (each next sample crosses) goes to the full steps.
-        if (!(prev > 0.0f) && !(prev < 0.0f)) return i;
+        if (!(prev > 0.0f) && !(prev < 0.0f)) return leave(i);
         const float side = prev > 0.0f ? 1.0f : -1.0f;
         float prevSl = prevSlope;
         float peak = halfCyclePeaks[0];
         bool newPeak = false;
         const int64_t halfCycleOrigin = int64_t{i} - 1 - halfCycleSamples;
         bool crossing = false;
+        bool rising = false;
         // One loop for each part of the scan (before the first crossing, in the
         // second half-cycle, from the third on), each with only its own tests;
         // from the third on, the re-split's test only once the half-cycle is
         // long enough for it.
-        auto run = [&](auto part, auto resplitWatch, int64_t stop) {
+        auto runSamples = [&](auto part, auto resplitWatch, auto bothOutputs, int64_t stop) {
             constexpr int kPart = decltype(part)::value;
             for (; i < stop; ++i) {
                 const float x = channel[i];
                 if (!(std::fabs(x) <= rawLimit)) break;
                 const float s = x * signedGain;
                 const float level = std::fabs(s);
-                if (level > passes) break;  // the meter rises or the lamp lights
+                if (level > passes) {  // the meter rises or the lamp lights
+                    rising = meterRisesHere && level <= belowClipping;
+                    break;
+                }
                 // prev <= 0 <= s or prev >= 0 >= s: the half-cycle ends here.
                 crossing = s * side <= 0.0f;
                 if (crossing) break;
@@ -161,8 +192,13 @@ int32_t Detector::runStroke(const float* channel, float* out0, float* out1, int3
 
                 // From here on the sample is this run's; its outputs stay silent,
                 // written after its input was read.
-                if (out0) out0[i] = 0.0f;
-                if (out1) out1[i] = 0.0f;
+                if constexpr (decltype(bothOutputs)::value) {
+                    out0[i] = 0.0f;
+                    out1[i] = 0.0f;
+                } else {
+                    if (out0) out0[i] = 0.0f;
+                    if (out1) out1[i] = 0.0f;
+                }
                 if ((sl * prevSl < 0.0f) & (sl * s > 0.0f)) {
                     shiftOlder(valleyPos);
                     shiftOlder(valleyLevel);
@@ -182,6 +218,13 @@ int32_t Detector::runStroke(const float* channel, float* out0, float* out1, int3
                 prevSl = sl;
             }
         };
+        // Both outputs there, as nearly always: their tests out of the loop.
+        auto run = [&](auto part, auto resplitWatch, int64_t stop) {
+            if (out0 && out1)
+                runSamples(part, resplitWatch, std::true_type{}, stop);
+            else
+                runSamples(part, resplitWatch, std::false_type{}, stop);
+        };
         if (h == 0) {
             run(std::integral_constant<int, 0>{}, std::false_type{}, partEnd);
         } else if (h == 1) {
@@ -199,35 +242,58 @@ int32_t Detector::runStroke(const float* channel, float* out0, float* out1, int3
         // like the rest.
         const int32_t through = crossing ? i : i - 1;
         const int32_t k = through + 1 - synced;
-        if (k == 0) return i;
-        synced = through + 1;
-        blockPos += k;
-        halfCycleSamples = static_cast<int32_t>(through - halfCycleOrigin);
-        if (thruNoteActive) thruHoldSamples += k;
-        if (clipShown) clipHoldSamples += k;
-        if (holding) {
-            vuHoldSamples += k;
-        } else {
-            vuLevel = 0.0f;
-            if (meter) out.pushMeterFalls(k);
+        if (k != 0) {
+            synced = through + 1;
+            blockPos += k;
+            halfCycleSamples = static_cast<int32_t>(through - halfCycleOrigin);
+            if (thruNoteActive) thruHoldSamples += k;
+            if (clipShown) clipHoldSamples += k;
+            if (holding) {
+                vuHoldSamples += k;
+            } else {
+                vuLevel = 0.0f;
+                if (meter) out.pushMeterFalls(k);
+            }
+            // The gate follows the recorded level: the same answer at every
+            // sample of the run, since only a note or MIDI thru changes it.
+            if (loadSharedNoteLevel() != 0)
+                crosstalkGate = !ownNoteSent;
+            else if (!ownNoteSent)
+                crosstalkGate = false;
+            if (newPeak) {
+                halfCyclePeaks[0] = peak;
+                peakTimeCount = samplesSinceStroke;
+                peakTimePending = true;
+            }
+            strokePeak = strokeLevel;
+            prevSample = prev;
+            prevSlope = prevSl;
+            slope = prevSl;
         }
-        // The gate follows the recorded level: the same answer at every
-        // sample of the run, since only a note or MIDI thru changes it.
-        if (loadSharedNoteLevel() != 0)
-            crosstalkGate = !ownNoteSent;
-        else if (!ownNoteSent)
-            crosstalkGate = false;
-        if (newPeak) {
-            halfCyclePeaks[0] = peak;
-            peakTimeCount = samplesSinceStroke;
-            peakTimePending = true;
+        if (rising) {
+            // The meter's rise, as the sample's input stage makes it, and its
+            // hand-over; a glue that watches the gate hears of the run's
+            // samples first. The sample's counts (the hold's, the lamp's)
+            // join the run's or the rest of the sample's.
+            if (k != 0 && gateWatch) watchGate(start);
+            const float level = std::fabs(channel[i] * signedGain);
+            vuLevel = level;
+            vuHoldSamples = 0;
+            out.toEditor(kGuiVU, level);
+            inputDone = i;
+            handOver();
+            // The run goes on with the new hold unless the receiver asked for
+            // something or held events fall due at this sample.
+            unheldEnd = std::min(unheldEnd, int64_t{i} + heldEventsDueFrame - blockPos - 1);
+            end = std::min(unheldEnd, int64_t{i} + vuHoldEnd);
+            if (settingsEpoch != epoch || resetPending || saveDefaultPending || out.holdsUrgent() || eventCount != 0 ||
+                editorAttached != meter || end <= i)
+                return leave(i);
+            holding = true;
+            passes = std::min(belowClipping, level);
+            continue;  // the sample again, from its input on
         }
-        strokePeak = strokeLevel;
-        prevSample = prev;
-        prevSlope = prevSl;
-        slope = prevSl;
-        if (!crossing) return i;
-
+        if (!crossing) return leave(i);
         // The crossing's sample from its slope on, as processSample runs it;
         // a glue that watches the gate hears of the run's samples first.
         if (gateWatch) watchGate(start);
@@ -254,11 +320,15 @@ int32_t Detector::runStroke(const float* channel, float* out0, float* out1, int3
             if (!receiver) return i;
         }
         // A diagnostic handed over changes nothing the run planned with,
-        // unless the receiver applied a parameter: then it ends, as it does
-        // when the stroke was decided or cancelled.
-        if (!strokeActive || (receiver && out.holdsUrgent()) || eventCount != 0 || settingsEpoch != epoch) return i;
+        // unless the receiver applied a parameter or closed the editor (whose
+        // meter the run feeds): then it ends, as it does when the stroke was
+        // decided or cancelled.
+        if (!strokeActive || (receiver && out.holdsUrgent()) || eventCount != 0 || settingsEpoch != epoch ||
+            editorAttached != meter)
+            return i;
         // The hand-over may have brought held events due sooner.
-        end = std::min(end, int64_t{i} + heldEventsDueFrame - blockPos - 1);
+        unheldEnd = std::min(unheldEnd, int64_t{i} + heldEventsDueFrame - blockPos - 1);
+        end = std::min(end, unheldEnd);
         synced = i;
         if (i >= end) return i;
     }

@@ -5,8 +5,10 @@
 // block. The strokes go where the run hands a sample over: rings of every
 // length, flams (a stroke inside another's scan), second lobes that flip the
 // polarity or outgrow the first, long half-cycles that re-split, clipping,
-// long negative first lobes decided early, block ends inside strokes, and
-// settings changed inside a stroke, between blocks and from a hand-over.
+// long negative first lobes decided early, block ends inside strokes, the
+// meter rising inside strokes (from its hold and from its fall), and
+// settings changed inside a stroke, between blocks and from a hand-over
+// (the meter's among them).
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -172,6 +174,13 @@ std::vector<float> strokesOnTheClipEdge(const Settings& settings) {
 
 void strokeStepsOnly(Detector& d) { d.strokeRuns = false; }
 
+// A note passed through from MIDI input.
+void thru(Detector& d) {
+    VstMidiEvent note = midiEvent(0x90, 40, 100);
+    const VstEvent* list[1] = {reinterpret_cast<const VstEvent*>(&note)};
+    d.passThrough(list, 1);
+}
+
 TEST(StrokeRun, GivesTheStreamsAndStateOfTheFullSteps) {
     const Settings autoInput{};
     const Settings manual = autoInput.manual();
@@ -199,11 +208,6 @@ TEST(StrokeRun, GivesTheStreamsAndStateOfTheFullSteps) {
     auto reset = [&none](Detector& d) { d.applyParameter(kReset, 1.0f, none); };
     auto save = [&none](Detector& d) { d.applyParameter(kSaveDefault, 1.0f, none); };
     auto autoInputAgain = [&none](Detector& d) { d.applyParameter(kCalInput, 1.0f, none); };
-    auto thru = [](Detector& d) {
-        VstMidiEvent note = midiEvent(0x90, 40, 100);
-        const VstEvent* list[1] = {reinterpret_cast<const VstEvent*>(&note)};
-        d.passThrough(list, 1);
-    };
 
     // Acts at the block that starts inside the stroke at 34000 (blocks of 96).
     constexpr int64_t kInStroke = 34000 + 50;
@@ -263,6 +267,174 @@ TEST(StrokeRun, GivesTheStreamsAndStateOfTheFullSteps) {
         delivering.delivers = true;
         delivering.watchesGate = true;
         expectSameRuns(delivering, strokeStepsOnly);
+    }
+}
+
+// At 8 kHz (a hold of 800 samples): strokes whose lobes stop growing for
+// longer than the meter's hold, so that the meter falls inside the stroke and
+// rises again from the fall, and then grow lobe by lobe (the meter rises
+// from its hold). The first lobe is short, so that no early decision ends the
+// stroke; with the longest scan it lasts through every lobe.
+std::vector<float> strokesOutlastingTheHold() {
+    std::vector<float> out = noise(8000 * 3, 1e-4f, 41);
+    std::vector<float> strokes;
+    appendSilence(strokes, 2000);
+    for (int k = 0; k < 6; ++k) {
+        std::vector<Lobe> lobes{{16, 0.3f}};
+        for (int j = 0; j < 6; ++j) lobes.push_back({120 + 10 * k, 0.25f});
+        for (int j = 0; j < 8; ++j) lobes.push_back({110, 0.26f * std::pow(1.12f, static_cast<float>(j))});
+        lobes.push_back({110, 0.1f});
+        appendStroke(strokes, lobes, k % 2 == 0 ? 1.0f : -1.0f);
+        appendSilence(strokes, 1500);
+    }
+    for (size_t k = 0; k < strokes.size() && k < out.size(); ++k) out[k] += strokes[k];
+    return out;
+}
+
+// Strokes whose second and third half-cycles are slow (a report at each
+// crossing with Debug on) and whose fourth outgrows the first lobe: the meter
+// rises after those reports, inside the same run.
+std::vector<float> risesAfterReports() {
+    std::vector<float> out = noise(44100, 1e-4f, 44);
+    for (size_t at = 2000, k = 0; at + 2000 < out.size(); at += 3000, ++k) {
+        std::vector<float> s;
+        appendStroke(s, {{10, 0.3f}, {60, 0.25f}, {60, 0.25f}, {60, 0.33f}, {60, 0.1f}},
+                     k % 2 == 0 ? 1.0f : -1.0f);
+        for (size_t j = 0; j < s.size(); ++j) out[at + j] += s[j];
+    }
+    return out;
+}
+
+// The meter rising inside a stroke: the run raises it and hands it over
+// itself, and goes on while the receiver asked for nothing. Acts inside the
+// meter's hand-over (the receiver applies a parameter, presses Reset or Save
+// Default, passes MIDI through, closes the editor, brings held events due)
+// end the run there and leave the rest of that sample to the full steps.
+TEST(StrokeRun, TheMeterRisingInsideAStrokeGivesTheFullSteps) {
+    const Settings manual = Settings{}.manual();
+    const Settings manualDebug = manual.debugOn();
+    const Settings autoInput{};
+    const Settings slow = manualDebug.at(8000.0f);
+    const Settings slowQuiet = manual.at(8000.0f);
+
+    NoEffects none;
+    auto scanLongest = [&none](Detector& d) { d.applyParameter(kCyclesToScan, 1.0f, none); };
+    auto softer = [&none](Detector& d) { d.applyParameter(kGain1, 0.7f, none); };
+    auto scanShorter = [](Detector& d) { d.applyParameter(kCyclesToScan, 0.0f, d.events()); };
+    auto reset = [&none](Detector& d) { d.applyParameter(kReset, 1.0f, none); };
+    auto save = [&none](Detector& d) { d.applyParameter(kSaveDefault, 1.0f, none); };
+    auto editorClosed = [](Detector& d) { d.editorAttached = false; };
+    // And nothing held falls due in the block: the run may go on after it.
+    auto editorClosedNothingHeld = [](Detector& d) {
+        d.editorAttached = false;
+        d.setHeldEventsDueFrame(INT32_MAX);
+    };
+    // At the end of this very sample, or two samples later.
+    auto heldDueNow = [](Detector& d) { d.setHeldEventsDueFrame(d.blockPos + 1); };
+    auto heldDueSoon = [](Detector& d) { d.setHeldEventsDueFrame(d.blockPos + 3); };
+    // Another instance's note closes the gate from the next sample on.
+    auto otherNote = [](Detector&) { storeSharedNoteLevel(90); };
+    auto nothing = [](Detector&) {};
+    // What the checks after the meter's hand-over look at, each alone (a
+    // parameter applied moves the settings' epoch as well).
+    auto resetRequest = [](Detector& d) { d.resetPending = true; };
+    auto saveRequest = [](Detector& d) { d.saveDefaultPending = true; };
+    auto somethingUrgent = [](Detector& d) { d.events().toEditor(kGuiRst, 0.0f); };
+    auto noteQueued = [](Detector& d) { d.queueNote(40, 100); };
+
+    auto holdsMeterRise = [](DetectorEvents& e) {
+        for (int k = 0; k < e.size(); ++k)
+            if (e[k].kind == Kind::Editor && e[k].index == kGuiVU) return true;
+        return false;
+    };
+    auto holdsMeterFall = [](DetectorEvents& e) {
+        for (int k = 0; k < e.size(); ++k)
+            if (e[k].kind == Kind::MeterFall) return true;
+        return false;
+    };
+    // A crossing's diagnostics handed over inside a stroke.
+    const auto reportInStroke = [](const Detector& d, DetectorEvents& e) {
+        for (int k = 0; k < e.size(); ++k)
+            if (e[k].kind == Kind::Midi && e[k].count != 0) return d.strokeActive;
+        return false;
+    };
+    const auto riseInStroke = [holdsMeterRise](const Detector& d, DetectorEvents& e) {
+        return d.strokeActive && holdsMeterRise(e);
+    };
+    // The meter's fall may reach a receiver with anything handed over
+    // before the rise that ends it.
+    auto riseFromTheFall = [=, fell = false](const Detector& d, DetectorEvents& e) mutable {
+        fell = fell || holdsMeterFall(e);
+        if (!holdsMeterRise(e)) return false;
+        const bool fromTheFall = fell;
+        fell = false;
+        return d.strokeActive && fromTheFall;
+    };
+
+    struct MeterCase {
+        const char* name;
+        Settings settings;
+        std::vector<int32_t> blocks;
+        std::function<std::vector<float>()> signal;
+        int64_t actAt;
+        std::function<void(Detector&)> act;
+        int rise;  // the meter's hand-over that acts, counted from 0 among those `counts` picks
+        std::function<void(Detector&)> inHandOver;
+        std::function<bool(const Detector&, DetectorEvents&)> counts;
+    };
+    const auto outlasting = [] { return strokesOutlastingTheHold(); };
+    const auto random = [] { return randomStrokes(42, 0.9f); };
+    const auto clipping = [] { return randomStrokes(43, 2.5f); };  // the lamp lit inside strokes
+    const MeterCase cases[] = {
+        {"outlasting the hold", slow, {4096}, outlasting, 0, scanLongest, 5, nothing, riseFromTheFall},
+        {"outlasting the hold, Debug off", slowQuiet, {4096}, outlasting, 0, scanLongest, 4, nothing, riseFromTheFall},
+        {"outlasting the hold, odd blocks", slowQuiet, {1000, 77, 3}, outlasting, 0, scanLongest, 5, nothing,
+         riseFromTheFall},
+        {"outlasting the hold, no editor", slow.noEditor(), {4096}, outlasting, 0, scanLongest, -1, {}, {}},
+        {"another instance's note inside the first lobe", slow, {4}, outlasting, 2004, otherNote, 3, nothing,
+         riseInStroke},
+        {"the gain changed at a rise from the fall", slow, {4096}, outlasting, 0, scanLongest, 1, softer, riseFromTheFall},
+        {"a Reset at a rise from the fall", slow, {4096}, outlasting, 0, scanLongest, 2, reset, riseFromTheFall},
+        {"the editor closed at a rise from the fall", slow, {4096}, outlasting, 0, scanLongest, 0, editorClosed,
+         riseFromTheFall},
+        {"held events due at a rise from the fall", slow, {4096}, outlasting, 0, scanLongest, 3, heldDueNow,
+         riseFromTheFall},
+        {"the gain changed at a rise", manualDebug, {512}, random, -1, {}, 7, softer, riseInStroke},
+        {"a parameter told to the host at a rise", manualDebug, {512}, random, -1, {}, 30, scanShorter, riseInStroke},
+        {"a Reset at a rise", manual, {512}, random, -1, {}, 12, reset, riseInStroke},
+        {"Save Default at a rise", autoInput, {512}, random, -1, {}, 20, save, riseInStroke},
+        {"MIDI thru at a rise", manual, {512}, random, -1, {}, 9, thru, riseInStroke},
+        {"the editor closed at a crossing's report", manualDebug, {512}, random, -1, {}, 11, editorClosedNothingHeld,
+         reportInStroke},
+        {"the editor closed at a crossing's report, a rise after it", manualDebug, {4096}, risesAfterReports, -1, {}, 0,
+         editorClosedNothingHeld, reportInStroke},
+        {"the editor closed at a later crossing's report", manualDebug, {4096}, risesAfterReports, -1, {}, 3,
+         editorClosedNothingHeld, reportInStroke},
+        {"the editor closed at a rise", manualDebug, {512}, random, -1, {}, 15, editorClosed, riseInStroke},
+        {"held events due at a rise", manualDebug, {512}, random, -1, {}, 25, heldDueNow, riseInStroke},
+        {"only the Reset request at a rise", manual, {512}, random, -1, {}, 13, resetRequest, riseInStroke},
+        {"only the Save Default request at a rise", manual, {512}, random, -1, {}, 14, saveRequest, riseInStroke},
+        {"editor feedback left at a rise", manual, {512}, random, -1, {}, 16, somethingUrgent, riseInStroke},
+        {"a note queued at a rise", manual, {512}, random, -1, {}, 17, noteQueued, riseInStroke},
+        {"held events due soon after a rise", manual, {512}, random, -1, {}, 40, heldDueSoon, riseInStroke},
+        {"clipping strokes, odd blocks", manualDebug, {64, 5, 300}, clipping, -1, {}, 50, nothing, riseInStroke},
+        {"clipping strokes, a Reset at a rise", manual, {512}, clipping, -1, {}, 33, reset, riseInStroke},
+    };
+    for (const MeterCase& m : cases) {
+        // Each twin acts once, at the hand-over the case names.
+        int acted = 0;
+        auto counted = [&acted, act = m.inHandOver](Detector& d) {
+            ++acted;
+            act(d);
+        };
+        Case c{m.name, m.settings, m.blocks, m.signal, m.actAt, m.act, m.rise, {}};
+        if (m.inHandOver) c.inHandOver = counted;
+        c.countsHandOver = m.counts;
+        expectSameRuns(c, strokeStepsOnly);
+        c.delivers = true;
+        c.watchesGate = true;
+        expectSameRuns(c, strokeStepsOnly);
+        EXPECT_EQ(acted, m.inHandOver ? 4 : 0) << m.name << " (" << acted << ")";
     }
 }
 

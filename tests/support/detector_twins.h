@@ -38,6 +38,10 @@ struct Receiver {
     int handOvers = 0;
     int actAt = -1;                        // the hand-over, counted from 0, that acts
     std::function<void(Detector&)> act;    // inside that hand-over, as a host may
+    // The hand-overs counted towards actAt (unset: every one), told what the
+    // hand-over holds.
+    std::function<bool(const Detector&, DetectorEvents&)> counts;
+    int counted = 0;
     bool delivers = false;                 // held events, once due, are handed on (see receive)
 
     // The crosstalk gate as a glue that watches it hears of it (Tamborix
@@ -63,6 +67,7 @@ struct Receiver {
                 }
         }
         r->stream.push_back(-1);  // one hand-over
+        const bool acts = r->act && (!r->counts || r->counts(*r->detector, events)) && r->counted++ == r->actAt;
         // As the plug-in's glue does: MIDI handed over may bring held events
         // due a little later in the block.
         bool midi = false, records = false;
@@ -77,7 +82,7 @@ struct Receiver {
         else if (midi)
             r->detector->setHeldEventsDueFrame(r->detector->blockPos + 1 + r->handOvers % 3);
         events.clear();
-        if (r->act && r->handOvers == r->actAt) r->act(*r->detector);
+        if (acts) r->act(*r->detector);
         ++r->handOvers;
     }
 };
@@ -141,6 +146,8 @@ struct Case {
     // Acts inside this hand-over of each (-1: never), within a block.
     int handOverAct = -1;
     std::function<void(Detector&)> inHandOver;
+    // Which hand-overs handOverAct counts (unset: every one).
+    std::function<bool(const Detector&, DetectorEvents&)> countsHandOver = nullptr;
     // The receiver hands held events on once they fell due (Receiver::delivers).
     bool delivers = false;
     // The gate's changes join the stream (Receiver::watchGate).
@@ -180,6 +187,7 @@ inline void expectSameRuns(const Case& c, void (*asReference)(Detector&)) {
     rf.detector = reference.get();
     rq.actAt = rf.actAt = c.handOverAct;
     rq.act = rf.act = c.inHandOver;
+    rq.counts = rf.counts = c.countsHandOver;
     rq.delivers = rf.delivers = c.delivers;
     runs->setReceiver(&Receiver::receive, &rq);
     reference->setReceiver(&Receiver::receive, &rf);
