@@ -37,6 +37,7 @@ struct Receiver {
     std::vector<int64_t> stream;
     int handOvers = 0;
     int actAt = -1;                        // the hand-over, counted from 0, that acts
+    int actEvery = 0;                      // and, if not 0, every actEvery-th one after it
     std::function<void(Detector&)> act;    // inside that hand-over, as a host may
     bool delivers = false;                 // held events, once due, are handed on (see receive)
 
@@ -77,7 +78,9 @@ struct Receiver {
         else if (midi)
             r->detector->setHeldEventsDueFrame(r->detector->blockPos + 1 + r->handOvers % 3);
         events.clear();
-        if (r->act && r->handOvers == r->actAt) r->act(*r->detector);
+        const int sinceFirst = r->handOvers - r->actAt;
+        const bool acts = sinceFirst == 0 || (r->actEvery > 0 && sinceFirst > 0 && sinceFirst % r->actEvery == 0);
+        if (r->act && r->actAt >= 0 && acts) r->act(*r->detector);
         ++r->handOvers;
     }
 };
@@ -145,6 +148,8 @@ struct Case {
     bool delivers = false;
     // The gate's changes join the stream (Receiver::watchGate).
     bool watchesGate = false;
+    // The hand-over act comes again every so many hand-overs after the first (0: once).
+    int handOverEvery = 0;
 };
 
 inline std::vector<float> noise(size_t n, float rms, uint32_t seed) {
@@ -180,6 +185,7 @@ inline void expectSameRuns(const Case& c, void (*asReference)(Detector&)) {
     rf.detector = reference.get();
     rq.actAt = rf.actAt = c.handOverAct;
     rq.act = rf.act = c.inHandOver;
+    rq.actEvery = rf.actEvery = c.handOverEvery;
     rq.delivers = rf.delivers = c.delivers;
     runs->setReceiver(&Receiver::receive, &rq);
     reference->setReceiver(&Receiver::receive, &rf);
