@@ -163,23 +163,19 @@ int32_t Detector::runQuiet(const float* channel, float* out0, float* out1, int32
     // a sample up to them as it is (usableInput changes nothing below them)
     // and leave the gain as it is.
     const float rawLimit = std::min(calibrationLimit, kLargestInput);
-    float inputLimit = 0.0f;
-    auto setInputLimit = [&] {
-        // level > meterLimit or level >= clipping, as one comparison: a level
-        // at or above a float is one above the float below it (infinity's is
-        // the largest finite float).
-        const float tripLevel = std::min(meterLimit, float_below::next(clipping));
-        // The trip level as a limit on the raw sample, found once per gain
-        // and level; with the raw limits one test of the raw sample: a sample
-        // that is not a number fails it too.
-        if (std::bit_cast<uint32_t>(gain) != tripGainBits || std::bit_cast<uint32_t>(tripLevel) != tripLevelBits) {
-            tripGainBits = std::bit_cast<uint32_t>(gain);
-            tripLevelBits = std::bit_cast<uint32_t>(tripLevel);
-            tripInput = quiet_input_limit::largestBelowTrip(gain, tripLevel);
-        }
-        inputLimit = std::min(rawLimit, tripInput);
-    };
-    setInputLimit();
+    // level > meterLimit or level >= clipping, as one comparison: a level at
+    // or above a float is one above the float below it (infinity's is the
+    // largest finite float).
+    const float tripLevel = std::min(meterLimit, float_below::next(clipping));
+    // The trip level as a limit on the raw sample, found once per gain and
+    // level; with the raw limits one test of the raw sample: a sample that
+    // is not a number fails it too.
+    if (std::bit_cast<uint32_t>(gain) != tripGainBits || std::bit_cast<uint32_t>(tripLevel) != tripLevelBits) {
+        tripGainBits = std::bit_cast<uint32_t>(gain);
+        tripLevelBits = std::bit_cast<uint32_t>(tripLevel);
+        tripInput = quiet_input_limit::largestBelowTrip(gain, tripLevel);
+    }
+    float inputLimit = std::min(rawLimit, tripInput);
     // A flipped sample scaled by the gain is the sample scaled by the negated
     // gain, to the bit.
     const float signedGain = flipPhase ? -gain : gain;
@@ -362,8 +358,13 @@ int32_t Detector::runQuiet(const float* channel, float* out0, float* out1, int32
         if (clipShown) --clipHoldSamples;
         holding = true;
         end = static_cast<int32_t>(std::min({int64_t{end}, int64_t{i} + vuHoldEnd, heldDue}));
+        // The trip test under the new level, kept for the gain as the start
+        // keeps it (the run's gain is the one whose bits are kept).
         meterLimit = level;
-        setInputLimit();
+        const float raisedTrip = std::min(meterLimit, float_below::next(clipping));
+        tripLevelBits = std::bit_cast<uint32_t>(raisedTrip);
+        tripInput = quiet_input_limit::largestBelowTrip(gain, raisedTrip);
+        inputLimit = std::min(rawLimit, tripInput);
         return MeterStep::RunGoesOn;
     };
 
