@@ -129,7 +129,7 @@ int32_t Detector::runQuiet(const float* channel, float* out0, float* out1, int32
     if (!(gain > 0.0f && gain < INFINITY)) return i;
     const bool meter = editorAttached;
     const int64_t vuHoldEnd = limits.vuHoldEnd;
-    const bool holding = vuHoldSamples < vuHoldEnd;
+    bool holding = vuHoldSamples < vuHoldEnd;  // turns true where a level lifts the meter
     if (!holding && vuLevel != 0.0f) return i;  // the fall's first sample
 
     // How many samples may run before a duration ends or a held event falls
@@ -157,22 +157,25 @@ int32_t Detector::runQuiet(const float* channel, float* out0, float* out1, int32
     const bool calibrating = calInput;
     // Each test that would hand the sample to the full steps, as one comparison.
     const float calibrationLimit = calibrating ? static_cast<float>(calPeak) : INFINITY;
-    const float meterLimit = meter ? vuLevel : INFINITY;
+    float meterLimit = meter ? vuLevel : INFINITY;
     const float clipping = clipShown ? INFINITY : clipFrom;
+    // The limits on the raw sample that no meter level moves: the steps take
+    // a sample up to them as it is (usableInput changes nothing below them)
+    // and leave the gain as it is.
+    const float rawLimit = std::min(calibrationLimit, kLargestInput);
     // level > meterLimit or level >= clipping, as one comparison: a level at
     // or above a float is one above the float below it (infinity's is the
     // largest finite float).
     const float tripLevel = std::min(meterLimit, float_below::next(clipping));
     // The trip level as a limit on the raw sample, found once per gain and
-    // level; with the calibration's limit and the largest input the steps take
-    // as it is (usableInput changes nothing below it), one test of the raw
-    // sample: a sample that is not a number fails it too.
+    // level; with the raw limits one test of the raw sample: a sample that
+    // is not a number fails it too.
     if (std::bit_cast<uint32_t>(gain) != tripGainBits || std::bit_cast<uint32_t>(tripLevel) != tripLevelBits) {
         tripGainBits = std::bit_cast<uint32_t>(gain);
         tripLevelBits = std::bit_cast<uint32_t>(tripLevel);
         tripInput = quiet_input_limit::largestBelowTrip(gain, tripLevel);
     }
-    const float inputLimit = std::min(std::min(calibrationLimit, kLargestInput), tripInput);
+    float inputLimit = std::min(rawLimit, tripInput);
     // A flipped sample scaled by the gain is the sample scaled by the negated
     // gain, to the bit.
     const float signedGain = flipPhase ? -gain : gain;
@@ -318,6 +321,54 @@ int32_t Detector::runQuiet(const float* channel, float* out0, float* out1, int32
         return i + 1;
     };
 
+    // A sample whose level only lifts the meter (the raw limits hold and the
+    // clip lamp stays as it is) takes its input steps here, as the full steps
+    // take them, once what came before is written back: the meter's new level
+    // for the editor after the falls before it, the clip lamp's count, and the
+    // hand-over. Where the receiver asked for nothing the sample goes on as
+    // the run's own under the new meter level; else the full steps take the
+    // rest of it and the run ends after it. Without a receiver the events
+    // would pile up in a run: the full steps take such a sample.
+    const bool meterRises = meter && receiver;
+    enum class MeterStep { NotTaken, RunGoesOn, HandedOn };
+    auto takeMeterRise = [&](float x) {
+        if (!meterRises || !(std::fabs(x) <= rawLimit)) return MeterStep::NotTaken;
+        const float s = x * signedGain;
+        const float level = std::fabs(s);
+        if (!(level > meterLimit) || (!clipShown && level >= clipFrom)) return MeterStep::NotTaken;
+        writeBack(i - 1);
+        vuLevel = level;
+        vuHoldSamples = 1;  // held from 0, and this sample counted
+        if (clipShown) ++clipHoldSamples;
+        out.toEditor(kGuiVU, level);
+        handOver();
+        // The hold restarts, held events may have come due sooner; the run
+        // never goes past its planned end (the onset floor holds up to it).
+        const int64_t heldDue = int64_t{i} + heldEventsDueFrame - blockPos - 1;
+        if (settingsEpoch != epoch || resetPending || saveDefaultPending || !receiver || out.holdsUrgent() ||
+            eventCount != 0 || heldDue <= i) {
+            processSampleAfterInput(s, level);
+            if (out0) out0[i] = 0.0f;
+            if (out1) out1[i] = 0.0f;
+            flushQueue();
+            handOver();
+            return MeterStep::HandedOn;
+        }
+        // From here the run counts this sample as it counts its own.
+        vuHoldSamples = 0;
+        if (clipShown) --clipHoldSamples;
+        holding = true;
+        end = static_cast<int32_t>(std::min({int64_t{end}, int64_t{i} + vuHoldEnd, heldDue}));
+        // The trip test under the new level, kept for the gain as the start
+        // keeps it (the run's gain is the one whose bits are kept).
+        meterLimit = level;
+        const float raisedTrip = std::min(meterLimit, float_below::next(clipping));
+        tripLevelBits = std::bit_cast<uint32_t>(raisedTrip);
+        tripInput = quiet_input_limit::largestBelowTrip(gain, raisedTrip);
+        inputLimit = std::min(rawLimit, tripInput);
+        return MeterStep::RunGoesOn;
+    };
+
     // Without the learning steps (Auto Input off) a stretch of noise floor
     // between two crossings leaves nothing but its last 20 half-cycles: the
     // run looks ahead from the sample after a crossing (engine/crossing_scan.h)
@@ -326,7 +377,11 @@ int32_t Detector::runQuiet(const float* channel, float* out0, float* out1, int32
     const bool lookAhead = !calibrating && channel;
     for (; i < end; ++i) {
         const float x = channel ? channel[i] : 0.0f;
-        if (!(std::fabs(x) <= inputLimit)) break;
+        if (!(std::fabs(x) <= inputLimit)) [[unlikely]] {
+            const MeterStep step = takeMeterRise(x);
+            if (step == MeterStep::NotTaken) break;
+            if (step == MeterStep::HandedOn) return i + 1;
+        }
         const float s = x * signedGain;
         const float level = std::fabs(s);
 

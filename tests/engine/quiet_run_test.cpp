@@ -109,6 +109,78 @@ std::vector<float> denormalsAndDc() {
     return out;
 }
 
+// Slow attacks over a noise bed: each new peak of the rise lifts the held
+// meter, from its fall at 0 and during its hold, some of them up to a stroke.
+std::vector<float> slowAttacks(float noiseRms, uint32_t seed) {
+    std::vector<float> out = noise(44100 * 3, noiseRms, seed);
+    std::mt19937 rng(seed + 4);
+    for (size_t at = 4000; at + 8000 < out.size(); at += 6000 + rng() % 6000) {
+        const double rise = 200.0 + rng() % 3000;
+        const double freq = 150.0 + rng() % 2000;
+        const double l = 0.001 * std::pow(600.0, static_cast<double>(rng() % 100) / 100.0);
+        for (size_t k = 0; k < 7000; ++k) {
+            const double t = static_cast<double>(k);
+            const double envelope = t < rise ? t / rise : std::exp(-(t - rise) / 900.0);
+            out[at + k] += static_cast<float>(l * envelope * std::sin(2.0 * M_PI * freq * t / 44100.0));
+        }
+    }
+    return out;
+}
+
+// Noise that grows, then rests of exact zeros and of near silence longer than
+// the meter's hold: the meter falls to 0 and the next level lifts it again.
+std::vector<float> burstsBetweenRests(uint32_t seed) {
+    std::vector<float> out;
+    std::mt19937 rng(seed);
+    std::normal_distribution<float> gauss(0.0f, 1.0f);
+    for (int burst = 0; burst < 12; ++burst) {
+        const size_t length = 3000 + rng() % 12000;
+        const float top = 1e-4f * static_cast<float>(1 + rng() % 40);
+        for (size_t k = 0; k < length; ++k)
+            out.push_back(gauss(rng) * top * static_cast<float>(k + 1) / static_cast<float>(length));
+        const size_t rest = 4000 + rng() % 5000;
+        const bool zeros = burst % 2 == 0;
+        for (size_t k = 0; k < rest; ++k) out.push_back(zeros ? 0.0f : gauss(rng) * 1e-7f);
+    }
+    return out;
+}
+
+// Lone clicks in near silence, further apart than the meter's hold: the
+// meter rises at a click, holds, falls, and rises again at the next level
+// of the faint noise, all within one long block.
+std::vector<float> loneClicks(uint32_t seed) {
+    std::vector<float> out = noise(44100 * 3, 1e-7f, seed);
+    std::mt19937 rng(seed + 5);
+    for (size_t at = 3000; at + 10 < out.size(); at += 5000 + rng() % 9000)
+        out[at] = 0.002f * static_cast<float>(1 + rng() % 5);
+    return out;
+}
+
+// At 8 kHz, so that the clip lamp's 10 s pass: levels just below and at the
+// clipping level, the meter rising while the lamp is lit, the lamp going out,
+// and lit again.
+std::vector<float> meterAroundTheClipLamp() {
+    std::vector<float> out = noise(8000 * 25, 2e-4f, 31);
+    auto ramp = [&out](size_t at, size_t length, float top) {
+        for (size_t k = 0; k < length; ++k)
+            out[at + k] += top * static_cast<float>(k) / static_cast<float>(length) *
+                           static_cast<float>(std::sin(0.3 * static_cast<double>(k)));
+    };
+    ramp(1000, 3000, 0.998f);
+    out[4000] = 0.999f;
+    out[4001] = std::nextafter(0.999f, 1.0f);  // the first level the lamp lights at
+    ramp(5000, 4000, 0.5f);
+    ramp(20000, 3000, 0.9f);
+    out[30000] = -1.2f;  // while lit
+    ramp(40000, 5000, 0.99f);
+    ramp(90000, 6000, 0.3f);  // the lamp goes out within it
+    ramp(100000, 3000, 0.7f);
+    out[104000] = 1.5f;
+    ramp(105000, 4000, 0.8f);
+    ramp(190000, 5000, 0.2f);  // and out again
+    return out;
+}
+
 
 TEST(QuietRun, GivesTheStreamsAndStateOfTheFullSteps) {
     const Settings autoInput{};
@@ -173,6 +245,58 @@ TEST(QuietRun, GivesTheStreamsAndStateOfTheFullSteps) {
          12, newThreshold},
         {"a Reset asked for inside a hand-over", autoInput, {4096}, [] { return strokesOverNoise(1e-4f, false, 17); },
          -1, {}, 20, resetInside},
+    };
+    for (const Case& c : cases) expectSameRuns(c, [](Detector& d) { d.quietRuns = false; });
+}
+
+// A level that only lifts the held meter is taken inside the run, with its
+// hand-over: the same streams and state as the full steps give it, whatever
+// the receiver does there.
+TEST(QuietRun, TakesTheMetersRiseAsTheFullStepsDo) {
+    const Settings autoInput{};
+    const Settings manual = autoInput.manual();
+    NoEffects none;
+    auto threshold = [](Detector& d) { d.applyParameter(kThresh, 0.004f, d.events()); };
+    auto quietThreshold = [&none](Detector& d) { d.applyParameter(kThresh, 0.003f, none); };
+    auto quietGain = [&none](Detector& d) { d.applyParameter(kGain1, 0.3f + 0.01f * static_cast<float>(d.blockPos % 7), none); };
+    auto reset = [&none](Detector& d) { d.applyParameter(kReset, 1.0f, none); };
+    // Pressed where the meter has just risen, once the last press is
+    // released (a press within its 900 ms changes nothing).
+    auto save = [&none](Detector& d) {
+        if (!d.saveDefaultPending && d.vuHoldSamples == 1) d.applyParameter(kSaveDefault, 1.0f, none);
+    };
+    // Held events due at this sample, at the next or a little later.
+    auto heldDue = [](Detector& d) { d.setHeldEventsDueFrame(d.blockPos + d.blockPos % 3); };
+
+    auto attacks = [] { return slowAttacks(2e-4f, 41); };
+    const Case cases[] = {
+        {"slow attacks", manual, {512}, attacks, -1, {}, -1, {}},
+        {"slow attacks, Auto Input, debug", autoInput.debugOn(), {512, 64}, [] { return slowAttacks(1e-3f, 42); },
+         -1, {}, -1, {}},
+        {"slow attacks, no editor", manual.noEditor(), {512}, attacks, -1, {}, -1, {}},
+        {"slow attacks, flipped and swapped, at 96 kHz", manual.flippedAndSwapped().at(96000.0f), {1024},
+         [] { return slowAttacks(1e-4f, 43); }, -1, {}, -1, {}},
+        {"slow attacks, short blocks", manual.debugOn(), {1, 2, 3, 64, 5}, attacks, -1, {}, -1, {}},
+        {"bursts between rests", manual, {512, 4096}, [] { return burstsBetweenRests(44); }, -1, {}, -1, {}},
+        {"bursts between rests, Auto Input, odd blocks", autoInput, {37, 511, 1}, [] { return burstsBetweenRests(45); },
+         -1, {}, -1, {}},
+        {"the meter around the clip lamp", manual.at(8000.0f), {160, 7}, meterAroundTheClipLamp, -1, {}, -1, {}},
+        {"the meter around the clip lamp, Auto Input", autoInput.at(8000.0f), {512}, meterAroundTheClipLamp,
+         -1, {}, -1, {}},
+        {"lone clicks, long blocks", manual, {8192}, [] { return loneClicks(47); }, -1, {}, -1, {}},
+        {"lone clicks at 8 kHz", manual.at(8000.0f), {1000, 8192}, [] { return loneClicks(48); }, -1, {}, -1, {}},
+        {"the gain set quietly at meter hand-overs", manual, {512}, attacks, -1, {}, 3, quietGain, false, false, 9},
+        {"a threshold told to the editor at meter hand-overs", manual, {512}, attacks, -1, {}, 5, threshold, false, false,
+         7},
+        {"a threshold set quietly at meter hand-overs", manual, {4096}, attacks, -1, {}, 3, quietThreshold, false, false,
+         5},
+        {"Reset pressed at meter hand-overs", manual.debugOn(), {512}, attacks, -1, {}, 10, reset, false, false, 40},
+        {"Reset pressed at meter hand-overs, Auto Input", autoInput, {512}, [] { return burstsBetweenRests(46); },
+         -1, {}, 4, reset, false, false, 25},
+        {"Save Default pressed at meter hand-overs", manual, {512}, attacks, -1, {}, 15, save, false, false, 1},
+        {"held events falling due at meter hand-overs", manual, {512, 100}, attacks, -1, {}, 2, heldDue, true, false,
+         3},
+        {"Reset at meter hand-overs, the gate watched", manual, {512}, attacks, -1, {}, 6, reset, false, true, 30},
     };
     for (const Case& c : cases) expectSameRuns(c, [](Detector& d) { d.quietRuns = false; });
 }

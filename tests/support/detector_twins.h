@@ -37,6 +37,7 @@ struct Receiver {
     std::vector<int64_t> stream;
     int handOvers = 0;
     int actAt = -1;                        // the hand-over, counted from 0, that acts
+    int actEvery = 0;                      // and, if not 0, every actEvery-th one after it
     std::function<void(Detector&)> act;    // inside that hand-over, as a host may
     // The hand-overs counted towards actAt (unset: every one), told what the
     // hand-over holds.
@@ -67,7 +68,13 @@ struct Receiver {
                 }
         }
         r->stream.push_back(-1);  // one hand-over
-        const bool acts = r->act && (!r->counts || r->counts(*r->detector, events)) && r->counted++ == r->actAt;
+        // The hand-overs that count (all of them unless told otherwise), from
+        // actAt on: the first acts, and then every actEvery-th if that is set.
+        bool acts = false;
+        if (r->act && r->actAt >= 0 && (!r->counts || r->counts(*r->detector, events))) {
+            const int sinceFirst = r->counted++ - r->actAt;
+            acts = sinceFirst == 0 || (r->actEvery > 0 && sinceFirst > 0 && sinceFirst % r->actEvery == 0);
+        }
         // As the plug-in's glue does: MIDI handed over may bring held events
         // due a little later in the block.
         bool midi = false, records = false;
@@ -152,6 +159,8 @@ struct Case {
     bool delivers = false;
     // The gate's changes join the stream (Receiver::watchGate).
     bool watchesGate = false;
+    // The hand-over act comes again every so many hand-overs after the first (0: once).
+    int handOverEvery = 0;
 };
 
 inline std::vector<float> noise(size_t n, float rms, uint32_t seed) {
@@ -188,6 +197,7 @@ inline void expectSameRuns(const Case& c, void (*asReference)(Detector&)) {
     rq.actAt = rf.actAt = c.handOverAct;
     rq.act = rf.act = c.inHandOver;
     rq.counts = rf.counts = c.countsHandOver;
+    rq.actEvery = rf.actEvery = c.handOverEvery;
     rq.delivers = rf.delivers = c.delivers;
     runs->setReceiver(&Receiver::receive, &rq);
     reference->setReceiver(&Receiver::receive, &rf);
