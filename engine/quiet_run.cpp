@@ -337,6 +337,8 @@ int32_t Detector::runQuiet(const float* channel, float* out0, float* out1, int32
         const float level = std::fabs(s);
         if (!(level > meterLimit) || (!clipShown && level >= clipFrom)) return MeterStep::NotTaken;
         writeBack(i - 1);
+        // A glue that watches the gate hears of the run's samples first.
+        if (gateWatch) watchGate(first);
         vuLevel = level;
         vuHoldSamples = 1;  // held from 0, and this sample counted
         if (clipShown) ++clipHoldSamples;
@@ -346,7 +348,7 @@ int32_t Detector::runQuiet(const float* channel, float* out0, float* out1, int32
         // never goes past its planned end (the onset floor holds up to it).
         const int64_t heldDue = int64_t{i} + heldEventsDueFrame - blockPos - 1;
         if (settingsEpoch != epoch || resetPending || saveDefaultPending || !receiver || out.holdsUrgent() ||
-            eventCount != 0 || heldDue <= i) {
+            eventCount != 0 || editorAttached != meter || heldDue <= i) {
             processSampleAfterInput(s, level);
             if (out0) out0[i] = 0.0f;
             if (out1) out1[i] = 0.0f;

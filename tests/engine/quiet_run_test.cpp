@@ -267,6 +267,15 @@ TEST(QuietRun, TakesTheMetersRiseAsTheFullStepsDo) {
     };
     // Held events due at this sample, at the next or a little later.
     auto heldDue = [](Detector& d) { d.setHeldEventsDueFrame(d.blockPos + d.blockPos % 3); };
+    auto otherNote = [](Detector&) { storeSharedNoteLevel(90); };
+    auto editorClosed = [](Detector& d) { d.editorAttached = false; };
+    // The meter's hand-overs outside strokes.
+    auto meterRiseOutsideStrokes = [](const Detector& d, DetectorEvents& e) {
+        if (d.strokeActive) return false;
+        for (int k = 0; k < e.size(); ++k)
+            if (e[k].kind == DetectorEvent::Kind::Editor && e[k].index == kGuiVU) return true;
+        return false;
+    };
 
     auto attacks = [] { return slowAttacks(2e-4f, 41); };
     const Case cases[] = {
@@ -285,18 +294,27 @@ TEST(QuietRun, TakesTheMetersRiseAsTheFullStepsDo) {
          -1, {}, -1, {}},
         {"lone clicks, long blocks", manual, {8192}, [] { return loneClicks(47); }, -1, {}, -1, {}},
         {"lone clicks at 8 kHz", manual.at(8000.0f), {1000, 8192}, [] { return loneClicks(48); }, -1, {}, -1, {}},
-        {"the gain set quietly at meter hand-overs", manual, {512}, attacks, -1, {}, 3, quietGain, false, false, 9},
-        {"a threshold told to the editor at meter hand-overs", manual, {512}, attacks, -1, {}, 5, threshold, false, false,
+        {"the gain set quietly at meter hand-overs", manual, {512}, attacks, -1, {}, 3, quietGain, nullptr, false, false, 9},
+        {"a threshold told to the editor at meter hand-overs", manual, {512}, attacks, -1, {}, 5, threshold, nullptr, false, false,
          7},
-        {"a threshold set quietly at meter hand-overs", manual, {4096}, attacks, -1, {}, 3, quietThreshold, false, false,
+        {"a threshold set quietly at meter hand-overs", manual, {4096}, attacks, -1, {}, 3, quietThreshold, nullptr, false, false,
          5},
-        {"Reset pressed at meter hand-overs", manual.debugOn(), {512}, attacks, -1, {}, 10, reset, false, false, 40},
+        {"Reset pressed at meter hand-overs", manual.debugOn(), {512}, attacks, -1, {}, 10, reset, nullptr, false, false, 40},
         {"Reset pressed at meter hand-overs, Auto Input", autoInput, {512}, [] { return burstsBetweenRests(46); },
-         -1, {}, 4, reset, false, false, 25},
-        {"Save Default pressed at meter hand-overs", manual, {512}, attacks, -1, {}, 15, save, false, false, 1},
-        {"held events falling due at meter hand-overs", manual, {512, 100}, attacks, -1, {}, 2, heldDue, true, false,
+         -1, {}, 4, reset, nullptr, false, false, 25},
+        {"Save Default pressed at meter hand-overs", manual, {512}, attacks, -1, {}, 15, save, nullptr, false, false, 1},
+        {"held events falling due at meter hand-overs", manual, {512, 100}, attacks, -1, {}, 2, heldDue, nullptr, true, false,
          3},
-        {"Reset at meter hand-overs, the gate watched", manual, {512}, attacks, -1, {}, 6, reset, false, true, 30},
+        {"Reset at meter hand-overs, the gate watched", manual, {512}, attacks, -1, {}, 6, reset, nullptr, false, true, 30},
+        // The gate closes for the whole block from its first sample: the glue
+        // that watches it hears so before the meter's first hand-over.
+        // The run feeds the editor's meter: it ends when the editor goes.
+        {"the editor closed at a meter hand-over", manual, {512}, attacks, -1, {}, 15, editorClosed,
+         meterRiseOutsideStrokes},
+        {"another instance's note before a block, the gate watched", manual, {512}, attacks, 4100, otherNote, -1, {},
+         nullptr, false, true},
+        {"another instance's note before a block, short blocks", manual.debugOn(), {64, 7}, attacks, 4100, otherNote,
+         -1, {}, nullptr, false, true},
     };
     for (const Case& c : cases) expectSameRuns(c, [](Detector& d) { d.quietRuns = false; });
 }
