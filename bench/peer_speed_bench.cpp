@@ -8,9 +8,10 @@
 // recorded take as a user plays it (Auto Input for its calibration part, then
 // off) and with Auto Input left on throughout.
 //
-// Each figure is the best of a few runs, each with a new instance, so that a
-// busy machine disturbs it less; the runs of the two plug-ins take turns. The ratio is LSP's time over ours: above 1,
-// ours is the faster.
+// Each figure is the best of a few runs, each with new instances, so that a
+// busy machine disturbs it less; inside a run ours and the peer stream the
+// take side by side, taking turns every few seconds of audio. The ratio is LSP's time
+// over ours: above 1, ours is the faster.
 //
 //   peer_speed_bench [--runs N] [--seconds S] [--peer FILE|none] [--plugin FILE] [--kits DIR]
 //                    [--take NAME] [--debug off|on]
@@ -57,38 +58,60 @@ struct Take {
 
 enum class Plugin { ours, peer };
 
-// Seconds inside processReplacing per sample, for one run of the take.
-double runOnce(const host::PluginModule& module, Plugin which, const Take& take, bool debug, std::string& error) {
-    host::HostSettings settings;
-    settings.sampleRate = kSampleRate;
-    settings.blockSize = kBlock;
-    settings.record = false;  // the host keeps nothing: its own work stays out of the figure
-    auto plugin = host::HostedPlugin::create(module, settings, error);
-    if (!plugin) return -1.0;
-    if (which == Plugin::ours) {
-        plugin->setParameter(kDefaultsApplied, 1.0f);  // no defaults file while measuring
-        plugin->setParameter(kDebug, debug ? 1.0f : 0.0f);
+// One instance streaming a take, a stretch of blocks at a time.
+class Runner {
+public:
+    Runner(const host::PluginModule& module, Plugin which, const Take& take, bool debug)
+        : which(which), take(take), blocks(take.audio.size() / kBlock) {
+        host::HostSettings settings;
+        settings.sampleRate = kSampleRate;
+        settings.blockSize = kBlock;
+        settings.record = false;  // the host keeps nothing: its own work stays out of the figure
+        std::string error;
+        plugin = host::HostedPlugin::create(module, settings, error);
+        if (!plugin) {
+            std::fprintf(stderr, "peer_speed_bench: %s\n", error.c_str());
+            std::exit(1);
+        }
+        if (which == Plugin::ours) {
+            plugin->setParameter(kDefaultsApplied, 1.0f);  // no defaults file while measuring
+            plugin->setParameter(kDebug, debug ? 1.0f : 0.0f);
+        }
+        calibrationEnd = take.calibrationSeconds < 0.0
+                             ? blocks
+                             : static_cast<size_t>(take.calibrationSeconds * kSampleRate) / kBlock;
+        plugin->resume();
     }
-    plugin->resume();
-    const size_t blocks = take.audio.size() / kBlock;
-    const size_t calibrationEnd = take.calibrationSeconds < 0.0
-                                      ? blocks
-                                      : static_cast<size_t>(take.calibrationSeconds * kSampleRate) / kBlock;
-    for (size_t b = 0; b < blocks; ++b) {
-        if (which == Plugin::ours && b == calibrationEnd) plugin->setParameter(kAutoInput, 0.0f);
-        plugin->process(take.audio.data() + b * kBlock, nullptr, kBlock);
+    bool done() const { return next >= blocks; }
+    void runBlocks(size_t n) {
+        for (const size_t end = std::min(blocks, next + n); next < end; ++next) {
+            if (which == Plugin::ours && next == calibrationEnd) plugin->setParameter(kAutoInput, 0.0f);
+            plugin->process(take.audio.data() + next * kBlock, nullptr, kBlock);
+        }
     }
-    return plugin->pluginSeconds() / static_cast<double>(blocks * kBlock);
-}
+    // Seconds inside processReplacing per sample so far.
+    double secondsPerSample() const { return plugin->pluginSeconds() / static_cast<double>(next * kBlock); }
 
-double timeOnce(const host::PluginModule& module, Plugin which, const Take& take, bool debug) {
-    std::string error;
-    const double t = runOnce(module, which, take, debug, error);
-    if (t < 0.0) {
-        std::fprintf(stderr, "peer_speed_bench: %s\n", error.c_str());
-        std::exit(1);
+private:
+    Plugin which;
+    const Take& take;
+    size_t blocks, calibrationEnd = 0, next = 0;
+    std::unique_ptr<host::HostedPlugin> plugin;
+};
+
+// The plug-ins stream the take side by side, taking turns every few seconds of
+// audio (some milliseconds of work), so that the machine's drift, which on a
+// shared machine moves a run's time by a third, falls on all of them alike.
+constexpr size_t kBlocksPerTurn = 256;
+void runSideBySide(std::vector<Runner>& runners) {
+    for (bool any = true; any;) {
+        any = false;
+        for (Runner& r : runners)
+            if (!r.done()) {
+                r.runBlocks(kBlocksPerTurn);
+                any = true;
+            }
     }
-    return t;
 }
 
 // The recorded take: one recorded kit's snare and side-stick layers, played
@@ -208,35 +231,47 @@ int main(int argc, char** argv) {
         takes.push_back(std::move(throughout));
     }
 
-    std::printf("processReplacing at 44.1 kHz in blocks of %d, best of %d runs; ns per sample (times real time)\n",
+    std::printf("processReplacing at 44.1 kHz in blocks of %d, best of %d runs; ns per sample (times real time);\n"
+                "ratio: the median over the runs of LSP's time over ours in the same run\n",
                 kBlock, runs);
     std::printf("%-26s %-6s %22s %24s %8s\n", "take", "Debug", "Tamborix FREE", "LSP Trigger MIDI Mono", "ratio");
     for (const Take& take : takes) {
         if (!onlyTake.empty() && take.name != onlyTake) continue;
         if (!onlyTake.empty()) std::printf("samples per run: %zu\n", take.audio.size() / kBlock * kBlock);
-        // The runs take turns (the peer, then ours with Debug off and on, and
-        // again), so that a stretch in which the machine is slower or faster
-        // falls on both sides of the ratio rather than on one of them.
-        double peerTime = -1.0, ourTimes[2] = {-1.0, -1.0};
-        auto keepFastest = [](double& fastest, double t) {
-            if (fastest < 0.0 || t < fastest) fastest = t;
-        };
-        for (int r = 0; r < runs; ++r) {
-            if (peer) keepFastest(peerTime, timeOnce(*peer, Plugin::peer, take, false));
-            for (bool debug : {false, true})
-                if (onlyDebug.empty() || onlyDebug == (debug ? "on" : "off"))
-                    keepFastest(ourTimes[debug], timeOnce(*ours, Plugin::ours, take, debug));
-        }
+        // Each run has new instances: the peer and ours with Debug off side
+        // by side (runSideBySide), then the peer and ours with Debug on. Two
+        // instances of ours never run at once: they would share the
+        // crosstalk gate. Times are the fastest run's; the ratio is the median
+        // over the runs of the two times of the same run, which saw the same
+        // machine.
         for (bool debug : {false, true}) {
             if (!onlyDebug.empty() && onlyDebug != (debug ? "on" : "off")) continue;
-            const double t = ourTimes[debug];
-            std::printf("%-26s %-6s %10.2f (%8.0fx)", take.name.c_str(), debug ? "on" : "off", t * 1e9,
-                        1.0 / (t * kSampleRate));
-            if (peer)
-                std::printf("   %10.2f (%8.0fx) %8.2f\n", peerTime * 1e9, 1.0 / (peerTime * kSampleRate),
-                            peerTime / t);
-            else
+            double ourTime = -1.0, peerTime = -1.0;
+            auto keepFastest = [](double& fastest, double t) {
+                if (fastest < 0.0 || t < fastest) fastest = t;
+            };
+            std::vector<double> ratios;
+            for (int r = 0; r < runs; ++r) {
+                std::vector<Runner> runners;
+                runners.reserve(2);
+                runners.emplace_back(*ours, Plugin::ours, take, debug);
+                if (peer) runners.emplace_back(*peer, Plugin::peer, take, false);
+                runSideBySide(runners);
+                keepFastest(ourTime, runners[0].secondsPerSample());
+                if (!peer) continue;
+                keepFastest(peerTime, runners[1].secondsPerSample());
+                ratios.push_back(runners[1].secondsPerSample() / runners[0].secondsPerSample());
+            }
+            std::printf("%-26s %-6s %10.2f (%8.0fx)", take.name.c_str(), debug ? "on" : "off", ourTime * 1e9,
+                        1.0 / (ourTime * kSampleRate));
+            if (peer) {
+                std::sort(ratios.begin(), ratios.end());
+                const size_t m = ratios.size();
+                const double median = m % 2 ? ratios[m / 2] : 0.5 * (ratios[m / 2 - 1] + ratios[m / 2]);
+                std::printf("   %10.2f (%8.0fx) %8.2f\n", peerTime * 1e9, 1.0 / (peerTime * kSampleRate), median);
+            } else {
                 std::printf("\n");
+            }
         }
     }
     return 0;
