@@ -37,9 +37,13 @@ TEST(HostileEditorThreads, OpenAndCloseWhileAudioRuns) {
         while (!audioDone) e->setParameter(e, moved[rng() % 7], value(rng));
     });
 
+    // Three rounds of the take at least, and more until the GUI thread has
+    // opened and closed the editor a few times beside them: a fast detector
+    // may finish three rounds before a starved GUI thread is first scheduled.
+    // Bounded, so that a GUI thread that never comes round fails the test.
     const std::vector<float> take = hostile::drumTake(6, 0.7f);
     std::vector<float> in1(256, 0.0f), out0(256), out1(256);
-    for (int round = 0; round < 3; ++round) {
+    for (int round = 0; round < 3 || (guiCycles.load() < 3 && round < 5000); ++round) {
         for (size_t start = 0; start + 256 <= take.size(); start += 256) {
             float* inputs[2] = {const_cast<float*>(take.data() + start), in1.data()};
             float* outputs[2] = {out0.data(), out1.data()};
@@ -49,7 +53,7 @@ TEST(HostileEditorThreads, OpenAndCloseWhileAudioRuns) {
     audioDone = true;
     gui.join();
     hostThread.join();
-    EXPECT_GT(guiCycles.load(), 0);
+    EXPECT_GE(guiCycles.load(), 3);
     e->dispatcher(e, effEditClose, 0, 0, nullptr, 0.0f);
 }
 
